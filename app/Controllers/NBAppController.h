@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DialogControllers/NBOpenSaveOptionsVC.h"
 #include "BWAppDelegate.h"
 #include "BWWindowTabManager.h"
 #include "Controllers/NBNotebookManager.h"
@@ -24,11 +25,11 @@
 class NBNotebook;
 class NBPage;
 class NBMenuCommands;
-class NBOpenSaveOptionsVC;
 class LBDocument;
 class NBWindowController;
 class NBPrefController;
 class NBPrefModelSettings;
+class NBPrefSyncPreferences;
 class NBTagManager;
 class QAction;
 class QFileDialog;
@@ -294,6 +295,9 @@ public:
     // panel from which a window's notebook is shared waits for the sharing
     // itself (NBNotebookSharing): until then it shows nothing.
     void getPathForFolder(bool folder, bool shared, NBWindowController *controller) override;
+    // The folder panel from which the notebook (the window's, else the
+    // current one) is shared, with its sync style.
+    void getShareFolder(NBWindowController *controller);
     void connectSpellingPanel();
     // Opens the chosen notebook files (zips unpacked into the notebook
     // folder first) and brings the first one's window to the front.
@@ -329,6 +333,10 @@ public:
     // Whether a new shared notebook synchronises simply (the panel's choice).
     bool simpleSync() const override { return m_simpleSync; }
     void setSimpleSync(bool simpleSync) { m_simpleSync = simpleSync; }
+    // The open panel's choice for a shared notebook: a copy of its own in the
+    // notebook folder rather than the shared notebook.
+    bool openMasterCopy() const { return m_openMasterCopy; }
+    void setOpenMasterCopy(bool copy) { m_openMasterCopy = copy; }
     // A copy of the notebook saved at the path under new GUIDs (its text
     // scrambled when asked), then opened in a window of its own; the
     // notebook itself stays as it was. False when the save failed.
@@ -347,7 +355,7 @@ private:
     void finishSavePanel(const QString &path, NBNotebook *notebook, bool newNotebook, bool shared,
                          Qt::KeyboardModifiers confirmingModifiers);
     // The template and synchronisation options below a new notebook's panel.
-    void addOptionsToPanel(QFileDialog &panel, bool shared);
+    void addOptionsToPanel(QFileDialog &panel, NBOpenSaveOptionsVC::Layout layout);
 
     std::unique_ptr<OpenShell> m_openShell;
     void installTemplateLibrary();
@@ -359,6 +367,7 @@ private:
     bool m_openingMultiple = false;
     bool m_panelForShare = false;
     bool m_simpleSync = false;
+    bool m_openMasterCopy = false;
     QPointer<NBOpenSaveOptionsVC> m_optionsController;
 
 Q_SIGNALS:
@@ -366,6 +375,9 @@ Q_SIGNALS:
     void terminationReady();
 
 private:
+    // Windows share and synchronise their notebooks through the notebooks
+    // themselves; the sync's preference is the user's.
+    void installNotebookSharing();
     // NBNotebookManagerShell.
     bool createWindow(NBNotebook &notebook) override;
     void bringToFront(NBNotebook &notebook) override;
@@ -433,6 +445,7 @@ private:
     NBPrefController *m_preferences;
     // The preferences installed as the model's settings while the application runs.
     std::unique_ptr<NBPrefModelSettings> m_modelSettings;
+    std::unique_ptr<NBPrefSyncPreferences> m_syncPreferences;
     NBTagManager *m_tags;
     // Every notebook window made, with when it was last in front; a window
     // controller deletes itself when its window closes.

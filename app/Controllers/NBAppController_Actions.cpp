@@ -11,6 +11,7 @@
 #include "DialogControllers/NBBackupDialog.h"
 #include "Core/fileSupport.h"
 #include "DialogControllers/NBExportDialog.h"
+#include "DialogControllers/NBSyncDialog.h"
 #include "Model/NBLocks.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
@@ -81,7 +82,6 @@ int64_t TagOf(QAction *item)
 const QStringList &WaitingCommands()
 {
     static const QStringList commands = {
-        QStringLiteral("syncAllNotebooks"),  QStringLiteral("syncStatus"),
         QStringLiteral("newWindowForTab")};
     return commands;
 }
@@ -96,6 +96,12 @@ const QHash<QString, AppCommand> &AppCommands()
         {QStringLiteral("newSharedNotebook"), {NotBusy, [](A &app, QAction *) { app.newDocument(true); }}},
         {QStringLiteral("openDocument"), {NotBusy, [](A &app, QAction *) { app.openDocument(false); }}},
         {QStringLiteral("openSharedNotebook"), {NotBusy, [](A &app, QAction *) { app.openDocument(true); }}},
+        {QStringLiteral("syncAllNotebooks"),
+         {[](A &app, const S &state, QAction *) { return !state.busy && app.notebookManager().anySharedNotebooks(); },
+          [](A &app, QAction *) { app.notebookManager().sync(std::nullopt); }}},
+        {QStringLiteral("syncStatus"),
+         {[](A &app, const S &state, QAction *) { return !state.busy && app.notebookManager().anySharedNotebooks(); },
+          [](A &, QAction *) { NBSyncDialog::showSyncStatus(); }}},
         {QStringLiteral("export"),
          {[](A &, const S &state, QAction *) { return !state.busy && state.notebook; },
           [](A &, QAction *) { NBExportDialog::exportCurrent(); }}},

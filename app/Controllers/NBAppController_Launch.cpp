@@ -71,6 +71,7 @@ bool NBAppController::applicationDidFinishLaunching()
     if (!m_preferences)
         m_preferences = &NBPrefController::sharedInstance();
     m_modelSettings = std::make_unique<NBPrefModelSettings>(*m_preferences);
+    installNotebookSharing();
     BWPreferences &store = m_manager->preferences();
     // A safe start forgets where the last export went.
     if (m_safeStart)

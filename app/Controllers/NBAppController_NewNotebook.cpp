@@ -39,14 +39,6 @@ bool SamePath(const QString &one, const QString &other)
     return QFileInfo(one).absoluteFilePath() == QFileInfo(other).absoluteFilePath();
 }
 
-bool InsideFolder(const QString &path, const QString &folder)
-{
-    if (folder.isEmpty())
-        return false;
-    const QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
-    return QFileInfo(path).absoluteFilePath().startsWith(prefix, Qt::CaseInsensitive);
-}
-
 } // namespace
 
 void NBAppController::doSavePanelForNew(bool newNotebook, bool shared)
@@ -73,7 +65,8 @@ void NBAppController::doSavePanelForNew(bool newNotebook, bool shared)
         panel.setWindowModality(Qt::WindowModal);
         notebook->setTooBusyToSave(true);
     } else {
-        addOptionsToPanel(panel, m_panelForShare);
+        addOptionsToPanel(panel, m_panelForShare ? NBOpenSaveOptionsVC::Layout::SaveOptionsTemplatesShare
+                                                 : NBOpenSaveOptionsVC::Layout::SaveOptionsTemplates);
     }
     SetScrambleEnabled(false);
     const bool confirmed = panel.exec() == QDialog::Accepted && !panel.selectedFiles().isEmpty();
@@ -86,7 +79,7 @@ void NBAppController::doSavePanelForNew(bool newNotebook, bool shared)
     SetScrambleEnabled(false);
 }
 
-void NBAppController::addOptionsToPanel(QFileDialog &panel, bool shared)
+void NBAppController::addOptionsToPanel(QFileDialog &panel, NBOpenSaveOptionsVC::Layout layout)
 {
     // The panel drawn by Qt lays its rows out in a grid: the options take a
     // row of their own below the others.
@@ -95,9 +88,7 @@ void NBAppController::addOptionsToPanel(QFileDialog &panel, bool shared)
         LogString("Template list view not loaded");
         return;
     }
-    m_optionsController = new NBOpenSaveOptionsVC(shared ? NBOpenSaveOptionsVC::Layout::SaveOptionsTemplatesShare
-                                                         : NBOpenSaveOptionsVC::Layout::SaveOptionsTemplates,
-                                                  *this, &panel);
+    m_optionsController = new NBOpenSaveOptionsVC(layout, *this, &panel);
     grid->addWidget(m_optionsController, grid->rowCount(), 0, 1, grid->columnCount());
 }
 
@@ -105,7 +96,7 @@ void NBAppController::finishSavePanel(const QString &path, NBNotebook *notebook,
                                       Qt::KeyboardModifiers confirmingModifiers)
 {
     if (newNotebook) {
-        if (shared && InsideFolder(path, NotebookFolderPath())) {
+        if (shared && PathIsInFolder(path, NotebookFolderPath())) {
             GiveAlert(QStringLiteral("Can't create notebook %1.").arg(fileNameMinusExtension(path)),
                       QStringLiteral("The shared notebook should not be placed in your default notebook folder."));
             return;

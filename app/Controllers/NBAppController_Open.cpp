@@ -206,11 +206,11 @@ void NBAppController::openFileNow(const QString &path)
 
 void NBAppController::getPathForFolder(bool folder, bool shared, NBWindowController *controller)
 {
-    // A folder, or a panel on a notebook's window, chooses where to share
-    // that notebook: sharing has its own commands, not here yet.
-    if (folder || controller) {
-        if (folder && !shared)
+    if (folder) {
+        if (!shared)
             LogString("Folder requested but not for sharing");
+        else
+            getShareFolder(controller);
         return;
     }
     closeReturnDialog();
@@ -222,9 +222,15 @@ void NBAppController::getPathForFolder(bool folder, bool shared, NBWindowControl
     panel.setNameFilter(kNotebookFilter);
     if (!shared && !NotebookFolderPath().isEmpty())
         panel.setDirectory(NotebookFolderPath());
+    if (shared)
+        addOptionsToPanel(panel, NBOpenSaveOptionsVC::Layout::OpenOptionsCopy);
+    m_openMasterCopy = false;
     m_panelForShare = shared;
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
+        delete m_optionsController;
         return;
+    }
+    delete m_optionsController;
     const QStringList chosen = panel.selectedFiles();
     QTimer::singleShot(kOpenDelayMilliseconds, this, [this, chosen] { openUrls(chosen); });
 }
@@ -246,9 +252,11 @@ void NBAppController::openUrls(const QStringList &paths)
             }
             path = *unpacked;
         }
-        // A shared notebook chosen in its own panel opens as the shared master itself.
+        // A shared notebook chosen in its own panel opens as the shared
+        // master (worked on through its local copy), or as a copy of its own.
         const int32_t type = m_panelForShare ? kNotebookTypeMaster : kNotebookTypeUser;
-        const std::shared_ptr<NBNotebook> opened = m_manager->openNotebook(path, type, true);
+        const std::shared_ptr<NBNotebook> opened = m_openMasterCopy ? m_manager->copySharedNotebook(path)
+                                                                    : m_manager->openNotebook(path, type, true);
         if (opened && !first)
             first = opened.get();
     }
@@ -288,4 +296,30 @@ std::optional<QString> NBAppController::askForNotebook(const QString &name)
 void NBAppController::reportOpenError(const QString &message)
 {
     CantOpen(message);
+}
+
+void NBAppController::getShareFolder(NBWindowController *controller)
+{
+    NBNotebook *notebook = controller ? controller->notebook() : currentNotebook();
+    if (!notebook)
+        return;
+    closeReturnDialog();
+    QFileDialog panel(controller ? static_cast<QWidget *>(controller->window()) : nullptr,
+                      QStringLiteral("Select a folder from which to share \"%1\"").arg(notebook->name()));
+    SetUpPanel(panel);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setFileMode(QFileDialog::Directory);
+    panel.setOption(QFileDialog::ShowDirsOnly);
+    panel.setLabelText(QFileDialog::Accept, QStringLiteral("Share"));
+    // The master goes beside the notebook's file, unless that lies among the user's own notebooks.
+    const QString folder = QFileInfo(notebook->notebookPath()).absolutePath();
+    if (!PathIsInFolder(notebook->notebookPath(), NotebookFolderPath()))
+        panel.setDirectory(folder);
+    addOptionsToPanel(panel, NBOpenSaveOptionsVC::Layout::OpenOptionsShare);
+    m_openMasterCopy = false;
+    m_panelForShare = true;
+    const bool chosen = panel.exec() == QDialog::Accepted && !panel.selectedFiles().isEmpty();
+    delete m_optionsController;
+    if (chosen && controller)
+        controller->shareNotebookTo(panel.selectedFiles().front());
 }

@@ -7,12 +7,10 @@
 class NBNotebook;
 
 // Sharing a notebook through a folder and synchronising it with its shared
-// master copy, as the window's sharing commands ask for it.
-//
-// Waiting hook: the merge with the master and the copy into a shared folder
-// are not built yet. Until they are, the program installs no sharing, and
-// the commands that need it (Sync Notebook, Share Notebook) stay disabled;
-// tests install their own. Stopping to share and showing the master need
+// master copy, as the window's sharing commands ask for it. The program
+// installs the notebooks' own (NBAppController_Sharing.cpp); tests install
+// theirs. Without one the commands that need it (Sync Notebook, Share
+// Notebook) stay disabled; stopping to share and showing the master need
 // none of it and work on their own.
 class NBNotebookSharing
 {

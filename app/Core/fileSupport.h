@@ -62,6 +62,9 @@ bool IsNotebookPath(const QString &path);
 // of them, in any order), with the extension added when one is given.
 QString FixNotebookPathExtension(const QString &path, const QString &extension);
 
+// Whether the path lies in the folder or below it, compared without regard
+// to case as paths in the notebook folder are; never in an empty folder.
+bool PathIsInFolder(const QString &path, const QString &folder);
 // The file's modification time in seconds since 1970; 0 when there is no such file.
 uint64_t FileModificationSeconds(const QString &path);
 // Copies the file to the path (replacing what is there) through a new file

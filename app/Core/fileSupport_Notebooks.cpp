@@ -6,6 +6,8 @@
 #include "bwPropertyList.h"
 #include "bwWholeFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QVariantMap>
 
 namespace {
@@ -53,4 +55,12 @@ std::optional<QString> NotebookGuidFromPath(const QString &path, QString *name)
     if (!BWFileSystem::defaultFileSystem().fileExists(path, &isFolder) || !isFolder)
         return std::nullopt;
     return Version1FolderGuid(path, name);
+}
+
+bool PathIsInFolder(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
+    return (QDir::cleanPath(QFileInfo(path).absoluteFilePath()) + u'/').startsWith(prefix, Qt::CaseInsensitive);
 }

@@ -300,10 +300,18 @@ bool SyncOneElement(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion,
 
 bool MergeChildren(NBSyncRecord &a, NBSyncRecord &b, int32_t level)
 {
-    a.level = level;
-    b.level = level;
-    a.conflictPage.reset();
-    b.conflictPage.reset();
-    QStringList elementUnion = CreateElementUnion(a, b);
-    return SyncOneLevel(a, b, elementUnion);
+    // The level below works on records of its own: the caller's stay set for
+    // the elements that follow at its own level. Conflicts found come back up.
+    NBSyncRecord lowerA = a;
+    NBSyncRecord lowerB = b;
+    for (NBSyncRecord *record : {&lowerA, &lowerB}) {
+        record->level = level;
+        record->conflictPage.reset();
+        record->conflictFound = false;
+    }
+    QStringList elementUnion = CreateElementUnion(lowerA, lowerB);
+    const bool merged = SyncOneLevel(lowerA, lowerB, elementUnion);
+    a.conflictFound = a.conflictFound || lowerA.conflictFound;
+    b.conflictFound = b.conflictFound || lowerB.conflictFound;
+    return merged;
 }

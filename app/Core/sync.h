@@ -28,6 +28,7 @@ bool SyncOneLevel(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion);
 // or deletes it where the other side deleted it (then index steps back).
 bool SyncOneElement(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion, qsizetype &index);
 
-// Sets both records up for the children of their elements at the level
-// (element type of the children) and merges them: the union, then the level.
+// Merges the children of both records' elements at the level (the element
+// type of the children): the union, then the level, on records of their own;
+// a conflict found below is reported in the records given.
 bool MergeChildren(NBSyncRecord &a, NBSyncRecord &b, int32_t level);

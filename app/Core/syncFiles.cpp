@@ -2,7 +2,6 @@
 
 #include "bwLog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -25,12 +24,4 @@ void WidenFilePermissions(const QString &path)
     QFile file(path);
     if (!file.setPermissions(file.permissions() | everybody))
         LogString(QStringLiteral("Permissions of %1 not widened").arg(path));
-}
-
-bool PathIsInFolder(const QString &path, const QString &folder)
-{
-    if (folder.isEmpty())
-        return false;
-    const QString base = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
-    return (QDir::cleanPath(QFileInfo(path).absoluteFilePath()) + u'/').startsWith(base, Qt::CaseInsensitive);
 }

@@ -17,7 +17,3 @@ QString SyncLockPath(const QString &masterPath, const QString &notebookGuid);
 // Read and write for everybody: the master and its lock are shared by the
 // users of several computers.
 void WidenFilePermissions(const QString &path);
-
-// Whether the path lies in the folder or below it, case-insensitively as the
-// notebook folder's paths are compared.
-bool PathIsInFolder(const QString &path, const QString &folder);

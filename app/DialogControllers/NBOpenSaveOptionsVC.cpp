@@ -7,6 +7,7 @@
 #include "NotificationCenter.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,10 +25,13 @@ NBOpenSaveOptionsVC::NBOpenSaveOptionsVC(Layout layout, NBAppController &delegat
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
+    const bool templates = layout == Layout::SaveOptionsTemplates || layout == Layout::SaveOptionsTemplatesShare;
     m_templateLabel = new QLabel(QStringLiteral("Template:"), this);
     m_templatePopup = new QComboBox(this);
     m_templatePopup->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_templateLabel->setBuddy(m_templatePopup);
+    m_templateLabel->setVisible(templates);
+    m_templatePopup->setVisible(templates);
     row->addWidget(m_templateLabel);
     row->addWidget(m_templatePopup);
     setupTemplateMenu();
@@ -36,8 +40,9 @@ NBOpenSaveOptionsVC::NBOpenSaveOptionsVC(Layout layout, NBAppController &delegat
         this, QStringLiteral("hfquilo.notebookTemplates"), nullptr,
         [this](const platform::Notification &) { setupTemplateMenu(); });
 
-    if (layout == Layout::SaveOptionsTemplatesShare) {
-        row->addSpacing(24);
+    if (layout == Layout::SaveOptionsTemplatesShare || layout == Layout::OpenOptionsShare) {
+        if (templates)
+            row->addSpacing(24);
         m_simpleSyncMatrix = new QButtonGroup(this);
         const struct {
             int row;
@@ -53,6 +58,12 @@ NBOpenSaveOptionsVC::NBOpenSaveOptionsVC(Layout layout, NBAppController &delegat
         m_delegate.setSimpleSync(simple);
         connect(m_simpleSyncMatrix, &QButtonGroup::idClicked, this, &NBOpenSaveOptionsVC::setSyncOption);
     }
+    if (layout == Layout::OpenOptionsCopy) {
+        m_copyBox = new QCheckBox(QStringLiteral("Open a copy in my notebook folder"), this);
+        row->addWidget(m_copyBox);
+        connect(m_copyBox, &QCheckBox::toggled, this, &NBOpenSaveOptionsVC::setCopyOption);
+    }
+    m_delegate.setOpenMasterCopy(false);
     row->addStretch(1);
 }
 
@@ -102,4 +113,9 @@ void NBOpenSaveOptionsVC::setSyncOption(int row)
     const bool simple = row == kSimpleRow;
     m_delegate.preferences().setSimpleSync(simple);
     m_delegate.setSimpleSync(simple);
+}
+
+void NBOpenSaveOptionsVC::setCopyOption(bool copy)
+{
+    m_delegate.setOpenMasterCopy(copy);
 }

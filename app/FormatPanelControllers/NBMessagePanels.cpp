@@ -1,5 +1,6 @@
 #include "FormatPanelControllers/NBMessagePanels.h"
 
+#include "DialogControllers/NBSyncDialog.h"
 #include "Controllers/NBAppController.h"
 #include "Controllers/NBWindowController.h"
 #include "Core/backups.h"
@@ -177,6 +178,18 @@ void NBMessageCompressVC::act()
         return;
     controller->fullSave();
     NotifyNotebookChange(controller->notebook(), nullptr, QStringLiteral("lmb.selectionPriorityChange"), false);
+}
+
+void NBMessageSharedVC::awakeFromNib()
+{
+    NBMessageBaseVC::awakeFromNib();
+    actionButton()->setText(QStringLiteral("Sync Status\u2026"));
+    actionButton()->show();
+}
+
+void NBMessageSharedVC::act()
+{
+    NBSyncDialog::showSyncStatus();
 }
 
 void NBMessageSharedVC::selectionChanged(const platform::Notification *)

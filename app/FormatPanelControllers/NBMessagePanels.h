@@ -104,9 +104,8 @@ protected:
     void awakeFromNib() override;
 };
 
-// The notebook is the local copy of a shared notebook: where the master lies.
-// Waiting hook: the sync status window its button is to open comes with the
-// sharing (NBNotebookSharing); until then the notice has no button.
+// The notebook is the local copy of a shared notebook: where the master
+// lies, and a button to the sync status window.
 class NBMessageSharedVC : public NBMessageBaseVC
 {
     Q_OBJECT
@@ -114,7 +113,9 @@ class NBMessageSharedVC : public NBMessageBaseVC
 public:
     using NBMessageBaseVC::NBMessageBaseVC;
 
+    void awakeFromNib() override;
     void selectionChanged(const platform::Notification *notice) override;
+    void act() override;
 
 private:
     QString m_notebookGuid;

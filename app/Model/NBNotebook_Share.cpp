@@ -117,7 +117,12 @@ bool NBNotebook::simpleSyncUpload(const QString &masterPath, QString &reason)
     GetFinderAttributes(nullptr, m_notebookPath, attributes);
     m_lastSyncTime = Now();
     m_saveUseSyncTime = true;
-    saveTo(QString(), false);
+    // A backup copying the file meanwhile keeps it as the sync's first save
+    // committed it: that is what is copied then.
+    if (!m_backupPending)
+        saveTo(QString(), false);
+    else
+        save(m_lastSyncTime);
     // Both files carry the sync's time, so that the next sync finds them equal.
     SetFileModificationDate(m_notebookPath, DateFromSeconds(m_lastSyncTime));
 

@@ -30,22 +30,27 @@ namespace {
 class SyncScope
 {
 public:
+    // The notebook's pending edits are saved before the sync begins: saved
+    // while it runs, every element written would take the sync's time as
+    // the time it changed.
     explicit SyncScope(NBNotebook &notebook) : m_notebook(notebook)
     {
-        SetSyncInProgress(true);
         if (NBNotebookWindow *window = notebook.windowController()) {
             window->normalize(true);
             window->stopBackgroundTasks();
         }
         if (NBRecordingHost *recording = RecordingHost())
             recording->stopVideoForNotebook(notebook.guid());
+        notebook.save(CurrentElementTime());
+        SetSyncInProgress(true);
     }
     ~SyncScope()
     {
         if (m_master) {
             m_master->setSyncing(false);
-            if (NBNotebookManager *manager = NBNotebookManager::current())
-                manager->closeNotebookCore(m_master.get());
+            // What a merge changes in the master it has saved whole: closing
+            // writes nothing more into someone else's file, refused or not.
+            m_master->setLockReason(kLockReasonBackupCopy);
             m_master->prepareToClose(false);
         }
         if (!m_mutexPath.isEmpty())
@@ -219,7 +224,6 @@ int32_t NBNotebook::sync(QString &reason, bool *masterSaved)
     }
     SyncScope scope(*this);
     try {
-        save(Now());
         if (m_simpleSync)
             return simpleSync(false, reason, masterSaved);
         if (!canShare(reason))

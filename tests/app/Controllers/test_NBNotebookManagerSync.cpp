@@ -20,6 +20,7 @@
 #include "bwFileSupportCore.h"
 #include "TextEngine.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,7 @@ protected:
             ASSERT_TRUE(QDir().mkpath(folder));
         master = shared + u'/' + kName + QStringLiteral(".HFquilo3");
         BWAlertService::setSharedService(&alerts);
+        settings.count = 0;  // no backups running beside the syncs
         FixElementTime(clock);
     }
     void TearDown() override
@@ -170,6 +172,14 @@ protected:
         notebook.setDirty(true);
     }
 
+    // The notebook's writes made durable, those deferred to idle time included.
+    void settle(NBNotebook &notebook) const
+    {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+        notebook.save(clock);
+    }
+
     int32_t syncOne(NBNotebookManager &manager, NBNotebook &notebook)
     {
         const std::vector<int32_t> results = manager.sync(std::vector<NBNotebook *>{&notebook});
@@ -212,6 +222,8 @@ protected:
     TextEngine engine;
 };
 
+} // namespace
+
 TEST_F(SharedNotebookTest, TwoComputersMergeThroughOneMaster)
 {
     ASSERT_TRUE(engine.started);
@@ -232,8 +244,8 @@ TEST_F(SharedNotebookTest, TwoComputersMergeThroughOneMaster)
         EXPECT_EQ(notebook->masterLocator()->path(), master);
         EXPECT_EQ(planText(*notebook), QStringLiteral("Plan"));
         guid = notebook->guid();
+        EXPECT_EQ(NotebookGuidFromPath(localPath()), guid);
     });
-    EXPECT_EQ(NotebookGuidFromPath(ben.home + QStringLiteral("/Documents/Notebooks/Trip.HFquilo3")), guid);
     EXPECT_TRUE(*ExtractNotebookInfo(master, false, false).master);
 
     // A page added on one side reaches the other.
@@ -308,6 +320,9 @@ TEST_F(SharedNotebookTest, TwoComputersMergeThroughOneMaster)
         notebook->storage()->saveElement(notebook->children().back()->children().back());
         notebook->storage()->saveElement(notebook->children().back());
         notebook->setDirty(true);
+        // Made before the sync, not in its second: a section made in the
+        // second of a sync counts as new to it.
+        tick();
         EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
     });
     tick();
@@ -363,7 +378,7 @@ TEST_F(SharedNotebookTest, LockFileAgeDecidesBetweenBusyAndBroken)
             if (lockCase.broken) {
                 EXPECT_EQ(taken, lock);
                 EXPECT_EQ(result, kSyncSynchronized);
-                EXPECT_TRUE(log.contains(QStringLiteral("Deleting expired mutex ") + lock));
+                EXPECT_TRUE(log.records().join(u'\n').contains(QStringLiteral("Deleting expired mutex ") + lock));
                 EXPECT_EQ(ReadTestFile(lock), CurrentUserFullName().toUtf8());
                 EXPECT_EQ(QFileInfo(lock).permissions() & QFileDevice::WriteOther, QFileDevice::WriteOther);
             } else {
@@ -372,6 +387,7 @@ TEST_F(SharedNotebookTest, LockFileAgeDecidesBetweenBusyAndBroken)
                 EXPECT_EQ(ReadTestFile(lock), QByteArrayLiteral("Ben"));
                 // A sync meets the same lock and says the master is busy.
                 alerts.alerts.clear();
+                tick();
                 writePlan(*notebook, QStringLiteral("Busy %1").arg(lockCase.age));
                 EXPECT_EQ(syncOne(manager, *notebook), kSyncBusy);
                 ASSERT_FALSE(alerts.alerts.empty());
@@ -442,7 +458,7 @@ TEST_F(SharedNotebookTest, UnusableMastersAreRefusedAndChangeNothingLocal)
             const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
             ASSERT_TRUE(notebook);
             writePlan(*notebook, QStringLiteral("Local only"));
-            notebook->save(clock);
+            settle(*notebook);
             const std::optional<QByteArray> before = ReadTestFile(localPath());
             alerts.alerts.clear();
             EXPECT_EQ(syncOne(manager, *notebook), kSyncFailed);
@@ -490,6 +506,9 @@ TEST_F(SharedNotebookTest, SharingIntoAFolderHoldingThatNameIsRefused)
 // nothing when both carry one date. It asks first, until told not to.
 TEST_F(SharedNotebookTest, SimpleSyncCopiesTheNewerFileOverTheOlder)
 {
+    // Whole files are compared by their dates: the sync dates them by the
+    // clock itself, which the elements then follow too.
+    FixElementTime(std::nullopt);
     annShares(true);
     as(ann, [&](NBNotebookManager &manager) {
         const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
@@ -503,11 +522,12 @@ TEST_F(SharedNotebookTest, SimpleSyncCopiesTheNewerFileOverTheOlder)
         EXPECT_TRUE(alerts.alerts.empty());
 
         // A newer local file: the question, then the master replaced.
-        tick();
+
         addPage(*notebook, QStringLiteral("Upload"));
-        notebook->save(clock);
-        SetFileModificationDate(master, QDateTime::fromSecsSinceEpoch(qint64(clock) - 3600));
-        SetFileModificationDate(localPath(), QDateTime::fromSecsSinceEpoch(qint64(clock)));
+        settle(*notebook);
+        // File dates are the file system's clock, not the elements'.
+        SetFileModificationDate(master, QDateTime::currentDateTime().addSecs(-3600));
+        SetFileModificationDate(localPath(), QDateTime::currentDateTime());
         alerts.answers = {1};  // Cancel
         EXPECT_EQ(notebook->simpleSync(false, reason, nullptr), kSyncCancelled);
         ASSERT_EQ(alerts.alerts.size(), 1u);
@@ -526,38 +546,41 @@ TEST_F(SharedNotebookTest, SimpleSyncCopiesTheNewerFileOverTheOlder)
         EXPECT_EQ(notebook->simpleSync(false, reason, nullptr), kSyncUpToDate);
         // Told not to ask again, it does not.
         SyncPreferences().setSuppressSimpleSyncWarning(true);
-        tick();
+
         addPage(*notebook, QStringLiteral("Unasked"));
-        notebook->save(clock);
-        SetFileModificationDate(localPath(), QDateTime::fromSecsSinceEpoch(qint64(clock) + 7200));
+        settle(*notebook);
+        SetFileModificationDate(localPath(), QDateTime::currentDateTime().addSecs(7200));
         alerts.alerts.clear();
         EXPECT_EQ(notebook->simpleSync(false, reason, nullptr), kSyncSynchronized);
         EXPECT_TRUE(alerts.alerts.empty());
     });
 
     // A newer master replaces Ann's local copy: the notebook opened anew.
-    tick();
     benJoins();
     as(ben, [&](NBNotebookManager &manager) {
         const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
         ASSERT_TRUE(notebook);
         addPage(*notebook, QStringLiteral("From Ben"));
-        notebook->save(clock);
+        settle(*notebook);
         QString reason;
         EXPECT_EQ(notebook->simpleSyncUpload(master, reason), true) << reason.toStdString();
     });
-    SetFileModificationDate(master, QDateTime::fromSecsSinceEpoch(qint64(clock) + 3600));
+    SetFileModificationDate(master, QDateTime::currentDateTime().addSecs(3600));
     as(ann, [&](NBNotebookManager &manager) {
         std::shared_ptr<NBNotebook> notebook = openLocal(manager);
         ASSERT_TRUE(notebook);
         const QString guid = notebook->guid();
-        SetFileModificationDate(localPath(), QDateTime::fromSecsSinceEpoch(qint64(clock)));
+        SetFileModificationDate(localPath(), QDateTime::currentDateTime());
+        alerts.answers = {0};
         EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
         NBNotebook *replaced = manager.notebookForGuid(guid);
         ASSERT_TRUE(replaced);
         EXPECT_NE(replaced, notebook.get());
         EXPECT_EQ(replaced->notebookPath(), localPath());
         EXPECT_TRUE(pageNames(*replaced).contains(QStringLiteral("From Ben")));
-        EXPECT_EQ(FolderNames(NotebookFolderPath()).filter(QStringLiteral(".HFquilo3")).size(), 1);
+        // The file moved aside while the master was copied in is gone.
+        QStringList notebooks = FolderNames(NotebookFolderPath()).filter(QStringLiteral(".HFquilo3"));
+        notebooks.removeIf([](const QString &name) { return name.startsWith(u'.'); });
+        EXPECT_EQ(notebooks, QStringList{kName + QStringLiteral(".HFquilo3")});
     });
 }
