@@ -225,6 +225,12 @@ void NBSyncDialog::setBusy(bool busy)
 {
     // A bar without range runs on its own: the spinner.
     m_spinner->setRange(0, busy ? 0 : 1);
+    // A sync shows the notebooks it changed, bringing their windows forward:
+    // the status window comes back in front of them.
+    if (!busy) {
+        raise();
+        activateWindow();
+    }
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -56,6 +56,8 @@ const QString kCopyFailed = QStringLiteral("The notebook could not be copied to 
 
 int32_t NBNotebook::simpleSync(bool forced, QString &reason, bool *masterSaved)
 {
+    // A download closes this notebook and opens its successor: it lives to the end all the same.
+    const std::shared_ptr<NBElement> keep = shared_from_this();
     const QString masterPath = pathToMaster();
     m_syncing = true;
     struct SyncingFlag {
@@ -154,8 +156,6 @@ bool NBNotebook::simpleSyncUpload(const QString &masterPath, QString &reason)
 
 bool NBNotebook::simpleSyncDownload(const QString &masterPath, const QDateTime &masterDate, QString &reason)
 {
-    // The notebook is closed and replaced here: it lives until the end all the same.
-    const std::shared_ptr<NBElement> keep = shared_from_this();
     NBNotebookManager *manager = NBNotebookManager::current();
     if (!manager)
         return false;

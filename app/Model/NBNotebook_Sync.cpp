@@ -222,6 +222,8 @@ int32_t NBNotebook::sync(QString &reason, bool *masterSaved)
         BW_ASSERT_FAILED("Don't try to sync a purely local notebook");
         return kSyncUpToDate;
     }
+    // A simple sync may close this notebook for its successor: it lives to the end all the same.
+    const std::shared_ptr<NBElement> keep = shared_from_this();
     SyncScope scope(*this);
     try {
         if (m_simpleSync)

@@ -1,6 +1,7 @@
 #include "Controllers/NBAppController.h"
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBWindowController.h"
+#include "Core/Q3DB.h"
 #include "DialogControllers/NBOpenSaveOptionsVC.h"
 #include "DialogControllers/NBReturnDialog.h"
 #include "BWServiceOptions.h"
@@ -26,6 +27,7 @@
 #include <QDateTime>
 #include <QApplication>
 #include <QDirIterator>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPrinter>
@@ -411,6 +413,57 @@ TEST_F(NewFromTemplateTest, ASharedNotebookTakesTheSynchronisationChosen)
     ASSERT_TRUE(made);
     EXPECT_TRUE(made->simpleSync());
     EXPECT_EQ(made->notebookType(), kNotebookTypeMaster);
+}
+
+// A window's notebook is shared into the folder chosen in the folder panel,
+// with the sync style of its options; a shared notebook chosen in the open
+// panel with the copy box opens as a copy of its own in the notebook folder.
+TEST_F(AppOpenTest, TheFolderPanelSharesAndTheCopyBoxOpensACopy)
+{
+    launch();
+    preferencesController.setSimpleSync(false);
+    notebookFile(notebookPath(QStringLiteral("Team")));
+    const std::shared_ptr<NBNotebook> notebook = openNotebook(notebookPath(QStringLiteral("Team")));
+    ASSERT_TRUE(notebook);
+    NBWindowController *window = windowOf(*notebook);
+    ASSERT_TRUE(window);
+    QTimer::singleShot(0, [&] {
+        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(panel);
+        QTimer::singleShot(5000, panel, &QFileDialog::reject);
+        EXPECT_EQ(panel->windowTitle(), QStringLiteral("Select a folder from which to share \"Team\""));
+        auto *options = panel->findChild<NBOpenSaveOptionsVC *>();
+        ASSERT_TRUE(options);
+        ASSERT_TRUE(options->simpleSyncMatrix());
+        EXPECT_FALSE(options->templatePopup()->isVisibleTo(options));
+        options->simpleSyncMatrix()->button(1)->click();
+        panel->setDirectory(outside);
+        panel->selectFile(outside);
+        panel->accept();
+    });
+    controller.getPathForFolder(true, true, window);
+    const QString master = outside + QStringLiteral("/Team.HFquilo3");
+    ASSERT_TRUE(notebook->masterLocator());
+    EXPECT_EQ(notebook->masterLocator()->path(), master);
+    EXPECT_TRUE(notebook->simpleSync());
+    EXPECT_TRUE(*ExtractNotebookInfo(master, false, false).master);
+
+    QTimer::singleShot(0, [&] {
+        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(panel);
+        QTimer::singleShot(5000, panel, &QFileDialog::reject);
+        auto *options = panel->findChild<NBOpenSaveOptionsVC *>();
+        ASSERT_TRUE(options);
+        ASSERT_TRUE(options->copyBox());
+        options->copyBox()->click();
+        auto *field = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(field);
+        field->setText(master);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    controller.getPathForFolder(false, true, nullptr);
+    EXPECT_TRUE(controller.openMasterCopy());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(notebookPath(QStringLiteral("Team copy"))); }));
 }
 
 // A notebook zipped by Info-ZIP opens from the notebook folder, under a name
