@@ -437,9 +437,10 @@ TEST_F(AppOpenTest, TheFolderPanelSharesAndTheCopyBoxOpensACopy)
         ASSERT_TRUE(options->simpleSyncMatrix());
         EXPECT_FALSE(options->templatePopup()->isVisibleTo(options));
         options->simpleSyncMatrix()->button(1)->click();
-        panel->setDirectory(outside);
-        panel->selectFile(outside);
-        panel->accept();
+        auto *field = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(field);
+        field->setText(outside);
+        QTest::keyClick(field, Qt::Key_Return);
     });
     controller.getPathForFolder(true, true, window);
     const QString master = outside + QStringLiteral("/Team.HFquilo3");
