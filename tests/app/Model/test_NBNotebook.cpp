@@ -386,6 +386,9 @@ TEST_F(NotebookTest, SyncTakesNewerNamesButTheNotebookKeepsItsOwn)
     const auto master = std::make_shared<NBNotebook>(kNotebookGuid);
     master->setName(QStringLiteral("Master name"));
     master->setModificationTime(200);
+    here.notebook = notebook.get();
+    here.isLocal = true;
+    there.notebook = master.get();
     there.element = master;
     EXPECT_TRUE(notebook->sync(here, there));
     EXPECT_EQ(notebook->name(), QStringLiteral("Local name"));
