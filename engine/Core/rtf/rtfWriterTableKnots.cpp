@@ -2,6 +2,7 @@
 
 #include "borders/borderDisplay.h"
 #include "knots/knot.h"
+#include "properties/propertyFetch.h"
 #include "rtf/rtfKeys.h"
 #include "styles/style.h"
 #include "tables/table.h"
@@ -94,10 +95,14 @@ void EmitCells(RtfWriterState &state, const KnotInfo &row)
             break;
         // The cell's last paragraph mark is the cell's own: \cell ends it.
         const int32_t marksLimit = cell.limitCp - 1;
+        DocRange lastParagraph;
+        FetchParaProps(state.range.lumaretDoc, &state.pane, marksLimit, &lastParagraph, nullptr);
         if (marksLimit > cell.firstCp)
             _EmitNestedText(state, cell.firstCp, marksLimit);
-        else
-            _EmitParagraphStartAt(state, cell.firstCp);
+        // An empty last paragraph has no text to start it, and would be
+        // read with the properties of the paragraph before it.
+        if (lastParagraph.firstCp >= marksLimit)
+            _EmitParagraphStartAt(state, marksLimit);
         _EmitControlWord(state, RtfKey("cell"));
         _EmitStructure(state, "\n");
     }

@@ -259,4 +259,24 @@ TEST_F(RtfWriterRoundTripTest, OptionsLeaveOutPropertiesAndStyles)
     }
 }
 
+// Inputs the round-trip fuzz target found: what our reader made of each is
+// written and read back the same.
+TEST_F(RtfWriterRoundTripTest, FoundInputsComeBack)
+{
+    const char *const inputs[] = {
+        // A cell whose last paragraph is empty and formatted unlike the one
+        // before it.
+        "\\rtf1\\trowd\\intbl\\\n",
+    };
+    for (const char *input : inputs) {
+        SCOPED_TRACE(input);
+        LumaretDocPtr first = NewLumaretDoc(kDocMove);
+        ASSERT_TRUE(ReadRtfInto(first.get(), QByteArray(input)).ok);
+        const QString rtf = ExportRtf({first.get(), 0, first->userLength}, QString(), 0);
+        LumaretDocPtr second = NewLumaretDoc(kDocMove);
+        ASSERT_TRUE(ReadRtfInto(second.get(), rtf.toLatin1()).ok);
+        EXPECT_EQ(RtfRoundTripDifference(first.get(), second.get(), true), QString()) << qPrintable(rtf);
+    }
+}
+
 } // namespace RtfWriterRoundTripTests
