@@ -495,10 +495,12 @@ RtfCode _StartOwnTable(RtfParseState &state)
 
 void _ExitTableIfColsExceeded(RtfParseState &state)
 {
-    if (state.origin == RtfOrigin::kLumaret)
-        return;
     RtfTableState &table = state.structures.table;
-    if (state.group.inTable && table.column < table.table.columnCount)
+    const bool inCell = state.group.inTable && table.column < table.table.columnCount;
+    // Our own RTF leaves the table by its rows, and puts nothing after a
+    // row's last cell; what comes there all the same goes after the table,
+    // never into the table outside its rows.
+    if (inCell || (state.origin == RtfOrigin::kLumaret && !state.group.inTable))
         return;
     DocRange knot;
     if (InsertionInTable(state, &knot)) {

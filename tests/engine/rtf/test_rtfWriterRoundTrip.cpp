@@ -267,6 +267,9 @@ TEST_F(RtfWriterRoundTripTest, FoundInputsComeBack)
         // A cell whose last paragraph is empty and formatted unlike the one
         // before it.
         "\\rtf1\\trowd\\intbl\\\n",
+        // Text after a row's last cell in RTF that says it is ours.
+        "{\\rtf1{\\*\\generator Harrowfen Lumaret 2.1.0;}{\\*\\lumrtable\\cols1}"
+        "\\trowd\\cellx1\\pard\\intbl a\\cell b\\cell\\row}",
     };
     for (const char *input : inputs) {
         SCOPED_TRACE(input);
