@@ -217,7 +217,11 @@ void EmitStyleWords(RtfWriterState &state, uint32_t index, const StyleEntry &sty
     case kPropTable: _EmitControlAndValue(state, RtfKey("lumrts"), int32_t(index)); break;
     default: break;
     }
-    _EmitControlAndValue(state, RtfKey("sbasedon"), index == 0 ? kNoBasedOnNumber : int32_t(style.basedOn));
+    // Other readers take a character style's base for a character style, and
+    // one of them loops on Normal there: Normal, the base of a style that
+    // names none, goes unnamed.
+    if (style.propType != kPropChar || style.basedOn != 0)
+        _EmitControlAndValue(state, RtfKey("sbasedon"), index == 0 ? kNoBasedOnNumber : int32_t(style.basedOn));
     if (style.propType == kPropChar)
         _EmitControlWord(state, RtfKey("additive"));
     if (style.propType == kPropPara)

@@ -160,7 +160,8 @@ TEST_F(RtfWriterTest, RunsDifferingFromTheStyleAreGroups)
 }
 
 // A paragraph style in the style sheet and on its paragraph; option 4 leaves
-// both out. A name with the sheet's own punctuation stays one name.
+// both out. A name with the sheet's own punctuation stays one name. A
+// character style based on Normal names no base.
 TEST_F(RtfWriterTest, StyleSheetNamesAndOptionFour)
 {
     const QString name = QStringLiteral("a{b}c;\\d");
@@ -168,6 +169,9 @@ TEST_F(RtfWriterTest, StyleSheetNamesAndOptionFour)
     LumaretDoc *doc = document.get();
     const uint32_t style = AddParagraphStyle(doc, name, LeftIndented(457200));
     ASSERT_NE(style, kNoIndex);
+    const uint32_t emphasis = AddRecordStyle(doc, QStringLiteral("Emphasis"), kPropChar,
+                                             [](PropertyRecord &r) { r.props.charProps.italic = 1; });
+    ASSERT_NE(emphasis, kNoIndex);
     PropertyRecord paragraph;
     FetchMainTextParaProps(doc, kBodyStart, nullptr, &paragraph);
     paragraph.props.paraProps.styleIndex = uint16_t(style);
@@ -175,11 +179,12 @@ TEST_F(RtfWriterTest, StyleSheetNamesAndOptionFour)
     SetParaRun(doc, kBodyStart, paragraph);
 
     const QString rtf = ExportBody(doc);
-    EXPECT_TRUE(rtf.contains(QStringLiteral("\n{\\s1\\sbasedon0\\snext1\\li720\\fs24 a\\{b\\}c\\'3b\\\\d;}\n}\n")))
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\n{\\s1\\sbasedon0\\snext1\\li720\\fs24 a\\{b\\}c\\'3b\\\\d;}\n")))
         << qPrintable(rtf);
     EXPECT_EQ(BodyOf(rtf), QStringLiteral("\\pard\\plain\\s1\\li720\\f0\\fs24 ab\\par\n}\n"));
     LumaretDocPtr back = NewLumaretDoc(kDocMove);
     ASSERT_TRUE(ReadRtfInto(back.get(), rtf.toLatin1()).ok);
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\n{\\*\\cs2\\additive\\i\\fs24 Emphasis;}\n}\n"))) << qPrintable(rtf);
     ASSERT_EQ(back->styles->count(), 2u);
     EXPECT_EQ(back->styles->stringAtIndex(1), name);
 
