@@ -9,6 +9,7 @@
 #include "links/bookmark.h"
 #include "links/link.h"
 #include "rtf/rtfKeys.h"
+#include "rtf/rtfLists.h"
 #include "rtf/rtfText.h"
 #include "rtf/rtfTokenizer.h"
 #include "styles/style.h"
@@ -194,7 +195,8 @@ RtfCode _StartBookmark(RtfParseState &state)
     if (code != RtfCode::kText || state.depth < depth)
         return code == RtfCode::kGroupEnd ? kRtfContinue : _Malformed(state);
     const QString name = TokenString(state).trimmed();
-    if (!_FinishBookmark(state))
+    // The bookmark begins text: a list the paragraph left closes before it.
+    if (!_FinishBookmark(state) || !_ListBeforeParagraph(state))
         return RtfCode::kFailure;
     if (!name.isEmpty()) {
         _ExitTableIfColsExceeded(state);

@@ -428,8 +428,12 @@ bool _ExecuteTableKeyword(RtfParseState &state)
         }
         break;
     case RtfKey("trleft"):
-        if (!nested)
-            table.leftMargin = own ? _TwipsToEmu(n) : std::max(0, _TwipsToEmu(n));
+        if (nested)
+            break;
+        table.leftMargin = own ? _TwipsToEmu(n) : std::max(0, _TwipsToEmu(n));
+        // The first cell starts at the row's left edge.
+        if (!own && tableState.column == 0)
+            tableState.previousCellx = _TwipsToEmu(n);
         break;
     case RtfKey("trrh"):
         if (!own && !nested)

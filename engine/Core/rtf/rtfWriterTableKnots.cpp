@@ -75,8 +75,10 @@ void EmitCellDefinitions(RtfWriterState &state, const TableProperties &table, co
     int32_t left = table.leftMargin;
     for (int32_t column = 0; column < ColumnCount(row); ++column) {
         const Kolor colour = CellKolor(document, row, column);
+        // The cell's background colour: other programs show \clcfpat, a
+        // pattern's foreground, only under a pattern; our reader takes either.
         if (KolorIsValid(colour))
-            _EmitControlAndValue(state, RtfKey("clcfpat"), _ColourIndex(state, colour));
+            _EmitControlAndValue(state, RtfKey("clcbpat"), _ColourIndex(state, colour));
         if (!plain && table.border.borderKind != kBorderNone)
             EmitCellBorders(state, table, tableKnot, row, column);
         const int32_t width = column < kMaxTableColumns ? table.columnWidths[column] : 0;

@@ -243,6 +243,11 @@ TEST_F(RtfStructuresTest, StructuresFromSmallInputs)
         {"another program's bookmark goes where it starts and the text it spans stays",
          "{\\rtf1 {\\*\\bkmkstart intro}Heading{\\*\\bkmkend intro}\\par text}", "bookmark(intro|intro)",
          "introintroHeading/text/"},
+        {"a bookmark that begins the paragraph after a list stands outside the list",
+         "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc23}\\listid1}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+         "\\pard\\ls1 item\\par\\pard{\\*\\bkmkstart intro}Heading{\\*\\bkmkend intro}\\par}",
+         "bookmark(intro|intro)", "item/introintroHeading/"},
         {"this engine's bookmark shows its display text", kOwn + "a{\\*\\bkmkstart mark}Mark{\\*\\bkmkend mark}b}",
          "bookmark(mark|Mark)", "amarkMarkb/"},
         {"flag characters named by the private destination become bookmarks",

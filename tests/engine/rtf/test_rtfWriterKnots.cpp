@@ -1,6 +1,7 @@
 #include "EngineTest.h"
 #include "ListDocuments.h"
 #include "RtfDocuments.h"
+#include "RtfKnotDocuments.h"
 #include "RtfRoundTrip.h"
 #include "TableDocuments.h"
 #include "TestDocuments.h"
@@ -21,7 +22,6 @@
 #include "styles/style.h"
 #include "tables/table.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QDir>
 #include <QFile>
@@ -36,26 +36,6 @@ namespace RtfWriterKnotsTests {
 namespace {
 
 using RtfWriterKnotsTest = EngineTest;
-
-QByteArray PngOf(const QImage &image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
-// A picture entry of a w x h image, as a PNG the entry keeps.
-uint32_t AddPicture(LumaretDoc *document, int w, int h, const QString &name = QString())
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(10, 200, 30));
-    auto *object = new LumaretImage(image, PngOf(image), QStringLiteral("png"));
-    const uint32_t index = StorePicture(document, object, name);
-    object->release();
-    return index;
-}
 
 QString Body(LumaretDoc *document, uint32_t options = kRtfNoDocumentProperties)
 {
@@ -234,8 +214,8 @@ TEST_F(RtfWriterKnotsTest, AnRtfdPictureUsedTwiceIsSavedOnce)
 {
     LumaretDocPtr document = DocumentFromMarkup(u"[picture] and [picture], [picture]\n", kDocMove);
     LumaretDoc *doc = document.get();
-    const uint32_t first = AddPicture(doc, 20, 10);
-    const uint32_t second = AddPicture(doc, 6, 6);
+    const uint32_t first = AddPngPicture(doc, 20, 10);
+    const uint32_t second = AddPngPicture(doc, 6, 6);
     ChangeKinkAt(doc, 0, [&](KinkEntry &k) { k.value = first; });
     ChangeKinkAt(doc, 6, [&](KinkEntry &k) {
         k.value = first;
@@ -259,63 +239,8 @@ TEST_F(RtfWriterKnotsTest, AnRtfdPictureUsedTwiceIsSavedOnce)
 // its text, knots with their data and records, and formatting.
 TEST_F(RtfWriterKnotsTest, EveryKnotComesBack)
 {
-    const std::u16string markup =
-        u"[list]p0\np1\np2\np3\n[/list][bookmark]G-1|Mark[/bookmark] and [checkbox] x\n[divider]"
-        u"[link]http://x.org/{a}|site[/link] [picture] [tag]Urgent[/tag]\n"
-        u"[table][row]a1\n|b1\n[/row][row]a2\n|\n[/row][row]a3\n|b3\n[/row][/table]end\n";
-    const std::optional<DocumentMarkup> parsed = ParseDocumentMarkup(markup);
-    ASSERT_TRUE(parsed);
-    LumaretDocPtr document = DocumentWithBody(parsed->body, parsed->kinks, kDocMove);
+    LumaretDocPtr document = EveryKnotDocument();
     LumaretDoc *doc = document.get();
-    const auto offsetOf = [&](KnotType type, KinkRole role) {
-        for (const TestKink &kink : parsed->kinks) {
-            if (kink.knotType == type && kink.kinkRole == role)
-                return kink.offset;
-        }
-        return -1;
-    };
-
-    ListProperties list{};
-    list.indent = 457200;  // as the list-level styles indent
-    list.markers[0] = {3, 0, 0, u'.'};
-    list.markers[1] = {1, 0, 0x2022, 0};
-    list.markers[2] = {3, 3, u'(', u')'};
-    PropertyRecord listRecord;
-    SetBaseProperties(kPropList, &listRecord);
-    listRecord.props.listProps = list;
-    SetPropsOnKink(doc, KinkIndexAtCp(doc, kBodyStart), IndexForProperties(doc, listRecord));
-    const int32_t levels[] = {0, 1, 2, 0};
-    for (int32_t i = 0; i < 4; ++i)
-        SetParagraphLevel(doc, kBodyStart + 1 + 3 * i, kBodyStart + 4 + 3 * i, levels[i]);
-
-    ChangeKinkAt(doc, offsetOf(kKnotCheckbox, kKinkSingle), [](KinkEntry &k) { k.value = 1; });
-    ChangeKinkAt(doc, offsetOf(kKnotDivider, kKinkSingle), [](KinkEntry &k) {
-        k.value = 1;
-        k.extra = 1;
-    });
-    // A link is in the link style, as the reader gives it.
-    KnotInfo link;
-    ASSERT_TRUE(FetchKnot(doc, kBodyStart + offsetOf(kKnotLink, kKinkStart), &link, kKnotLink));
-    DocRange shown{doc, link.firstCp, link.limitCp};
-    ASSERT_TRUE(ForceRangeToStyleId(&shown, CurrentPane(doc), kLinkStyleId));
-    PropertyRecord linked;
-    FetchCharProps(doc, link.firstCp + 1, nullptr, &linked);
-    SetCharRun(doc, link.firstCp, linked);
-    const uint32_t picture = AddPicture(doc, 12, 8);
-    ChangeKinkAt(doc, offsetOf(kKnotPicture, kKinkSingle), [&](KinkEntry &k) {
-        k.value = picture;
-        k.extra = 2;
-        k.half1 = 500;
-    });
-    const int32_t tableCp = kBodyStart + offsetOf(kKnotTable, kKinkStart);
-    TableProperties table = StoredRecordAt(doc, doc->normalTablePropIndex).props.tableProps;
-    table.columnCount = 2;
-    table.autoFit = 1;
-    table.columnWidths[0] = 508000;
-    table.columnWidths[1] = 762000;
-    table.border.borderKind = 14;
-    SetTableProperties(doc, tableCp, table);
-    SetCellKinkData(doc, tableCp + 5, Kolor(250, 200, 0, 100).value());
     for (const uint32_t options : {0u, kRtfNoStyles}) {
         SCOPED_TRACE(options);
         const QString rtf = ExportRtf({doc, 0, doc->userLength}, QString(), options);
@@ -367,7 +292,7 @@ TEST_F(RtfWriterKnotsTest, TableRowsWithColoursAndBorders)
     const QString rows = QStringLiteral(
         "{\\*\\lumrtable\\trhdr\\cols2\\lumrcelll40\\lumrcellr40\\colno0\\colw4000\\colno1\\colw6000\\cfpat1\\lumrautotbl}\n"
         "\\trowd\\trql\\trleft0\\trrh0\\trgaph40\n"
-        "\\clcfpat3\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\cellx840\n"
+        "\\clcbpat3\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\cellx840\n"
         "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrr\\brdrs\\cellx2120\n"
         "\\pard\\intbl\\plain\\s0\\f0\\fs24 a1\\cell\n"
         "\\pard\\intbl\\plain\\s0\\f0\\fs24 b1\\cell\n"
@@ -388,7 +313,7 @@ TEST_F(RtfWriterKnotsTest, TableRowsWithColoursAndBorders)
     EXPECT_TRUE(body.contains(rows)) << qPrintable(body);
 
     const QString plain = Body(doc, kRtfNoDocumentProperties | kRtfPlainLists);
-    EXPECT_TRUE(plain.contains(QLatin1String("\\trowd\n\\clcfpat3\\cellx840\n\\cellx2120\n\\pard\\intbl\\plain\\s0\\f0\\fs24 a1")))
+    EXPECT_TRUE(plain.contains(QLatin1String("\\trowd\n\\clcbpat3\\cellx840\n\\cellx2120\n\\pard\\intbl\\plain\\s0\\f0\\fs24 a1")))
         << qPrintable(plain);
     EXPECT_TRUE(plain.contains(QLatin1String("\\trowd\n\\pard\\intbl\\plain\\s0\\f0\\fs24 a2")));
     EXPECT_FALSE(plain.contains(QLatin1String("\\clbrdr")));
