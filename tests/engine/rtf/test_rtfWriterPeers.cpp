@@ -1,16 +1,23 @@
 #include "EngineTest.h"
 #include "RtfDocuments.h"
+#include "RtfKnotDocuments.h"
 #include "TestDocuments.h"
 #include "TestStyles.h"
 
 #include "document/document.h"
 #include "document/textFetch.h"
 #include "knots/knot.h"
+#include "knots/pictureObjects.h"
+#include "knots/pictureRecords.h"
+#include "lists/list.h"
 #include "properties/fontNames.h"
 #include "properties/propertyFetch.h"
 #include "rtf/rtfWriter.h"
 #include "styles/style.h"
+#include "tables/table.h"
 
+#include "BWArray.h"
+#include "BWArrayCP.h"
 #include "BWArrayString.h"
 
 #include <QDir>
@@ -104,19 +111,24 @@ LumaretDocPtr PeerDocument()
 } // namespace
 
 // The committed RTF that the peers resaved is what we write today.
-TEST_F(RtfWriterPeersTest, OursFixtureIsCurrent)
+TEST_F(RtfWriterPeersTest, OursFixturesAreCurrent)
 {
-    LumaretDocPtr document = PeerDocument();
-    const QByteArray ours = ExportRtf({document.get(), 0, document->userLength}, QString(), 0).toLatin1();
-    QFile fixture(FixturePath(QStringLiteral("ours.rtf")));
-    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-    if (fixture.readAll() != ours) {
-        QDir().mkpath(QStringLiteral(QUILO_TEST_OUTPUT_DIR));
-        QFile current(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/ours.rtf"));
-        ASSERT_TRUE(current.open(QIODevice::WriteOnly));
-        current.write(ours);
-        FAIL() << "the writer's output changed: copy " << qPrintable(current.fileName())
-               << " over tests/fixtures/rtf/ours.rtf and run make-peer-fixtures.sh there";
+    const std::pair<const char *, LumaretDocPtr (*)()> fixtures[] = {{"ours.rtf", PeerDocument},
+                                                                      {"ours-knots.rtf", EveryKnotDocument}};
+    for (const auto &[name, makeDocument] : fixtures) {
+        SCOPED_TRACE(name);
+        LumaretDocPtr document = makeDocument();
+        const QByteArray ours = ExportRtf({document.get(), 0, document->userLength}, QString(), 0).toLatin1();
+        QFile fixture(FixturePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        if (fixture.readAll() != ours) {
+            QDir().mkpath(QStringLiteral(QUILO_TEST_OUTPUT_DIR));
+            QFile current(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/") + QLatin1String(name));
+            ASSERT_TRUE(current.open(QIODevice::WriteOnly));
+            current.write(ours);
+            ADD_FAILURE() << "the writer's output changed: copy " << qPrintable(current.fileName())
+                          << " over tests/fixtures/rtf/" << name << " and run make-peer-fixtures.sh there";
+        }
     }
 }
 
@@ -184,6 +196,140 @@ TEST_F(RtfWriterPeersTest, PeersResaveWhatWeWrote)
         for (int32_t cp = KnotLimitCp(source.get(), 0); cp < source->userLength - 1; ++cp)
             if (CharacterAtCp(source.get(), cp) != u'\n')
                 EXPECT_EQ(Kept(copy.get(), cp + offset, peer.layout), Kept(source.get(), cp, peer.layout)) << "at " << cp;
+    }
+}
+
+namespace {
+
+// What a peer kept of the knots of EveryKnotDocument, as text.
+struct KeptKnots
+{
+    QString texts;       // the list items' and cells' texts, in order
+    QString linkText;    // a link's display text
+    QString list;        // each item's level and marker kind
+    QString cells;       // the table's cell texts, by rows
+    QString url;         // the link's URL
+    QString shape;       // rows and columns
+    double firstShare;   // the first column's share of the table's width
+    QString colour;      // the first cell's colour
+    QString pictures;    // their pixel sizes
+    QString bookmarked;  // the bookmark's name and the text it marks
+};
+
+QString TextOf(LumaretDoc *document, const DocRange &range)
+{
+    return RawTextString(document, range.firstCp, range.limitCp).remove(u'\n').remove(QChar(0)).remove(QChar(1));
+}
+
+KeptKnots KnotsOf(LumaretDoc *document)
+{
+    KeptKnots kept{};
+    const std::u16string text = DocumentText(document);
+    size_t from = 0;
+    for (const char16_t *words : {u"p0", u"p1", u"p2", u"p3", u"a1", u"b1", u"a2", u"a3", u"b3"}) {
+        const size_t found = text.find(words, from);
+        kept.texts += found == std::u16string::npos ? QStringLiteral(" -") : u' ' + QString::fromUtf16(words);
+        from = found == std::u16string::npos ? from : found;
+    }
+    for (const char16_t *item : {u"p0", u"p1", u"p2", u"p3"}) {
+        const int32_t cp = int32_t(text.find(item));
+        KnotInfo list;
+        PropertyRecord record;
+        PropertyRecord paragraph;
+        FetchMainTextParaProps(document, cp, nullptr, &paragraph);
+        const int32_t level = ListLevelOfStyle(document, paragraph.props.paraProps.styleIndex);
+        if (cp < 0 || level < 0 || !FetchList(document, cp, &list, &record)) {
+            kept.list += QStringLiteral(" none");
+            continue;
+        }
+        kept.list += QStringLiteral(" %1:%2").arg(level).arg(record.props.listProps.markers[level].markerType);
+    }
+    for (uint64_t i = 0; i < document->knots->count(); ++i) {
+        const int32_t cp = document->knots->cpAtIndex(i);
+        const KinkEntry kink = document->knots.valueAt(i);
+        if (kink.kinkRole != kKinkStart && kink.kinkRole != kKinkSingle)
+            continue;
+        KnotInfo knot;
+        if (!FetchKnot(document, cp, &knot, kink.knotType))
+            continue;
+        switch (kink.knotType) {
+        case kKnotLink:
+            kept.url = RawTextString(document, knot.kinkCps[0] + 1, knot.kinkCps[1]);
+            kept.linkText = RawTextString(document, knot.kinkCps[1] + 1, knot.kinkCps[2]);
+            break;
+        case kKnotBookmark: {
+            // Ours holds the text it marks; another program's shows its name
+            // before the text it marks.
+            const QString name = RawTextString(document, knot.kinkCps[0] + 1, knot.kinkCps[1]);
+            QString marked = RawTextString(document, knot.kinkCps[1] + 1, knot.kinkCps[2]);
+            if (marked == name)
+                marked = RawTextString(document, knot.limitCp, knot.limitCp + 4);
+            kept.bookmarked = name + u'|' + marked;
+            break;
+        }
+        case kKnotPicture: {
+            const PictureEntry entry = document->pictureInfos->valueAt<PictureEntry>(kink.value);
+            const LumaretImage *image = ObjectImage(entry.image);
+            const QSize size = image ? image->image().size() : QSize();
+            kept.pictures += QStringLiteral(" %1x%2").arg(size.width()).arg(size.height());
+            break;
+        }
+        case kKnotTable: {
+            TableProperties table{};
+            FetchTable(document, cp + 1, nullptr, nullptr, &table);
+            const std::vector<KnotInfo> rows = TableRows(document, knot);
+            kept.shape = QStringLiteral("%1x%2").arg(rows.size()).arg(table.columnCount);
+            kept.firstShare = double(table.columnWidths[0]) / kWholeTableShare;
+            for (const KnotInfo &row : rows) {
+                for (int32_t column = 0; column < RowColumnCount(row); ++column) {
+                    DocRange cell;
+                    IndexAndRangeForCell(nullptr, &row, -1, column, &cell);
+                    kept.cells += TextOf(document, cell) + u'|';
+                }
+                kept.cells += u'/';
+            }
+            const Kolor colour = rows.empty() ? kNoKolor : CellKolor(document, rows[0], 0);
+            kept.colour = KolorIsValid(colour) ? QString::number(colour.value(), 16) : QStringLiteral("none");
+            break;
+        }
+        default: break;
+        }
+    }
+    return kept;
+}
+
+} // namespace
+
+// Our knots as LibreOffice and pandoc resave them: through both the list
+// items' and cells' texts in order and a link's display text; through
+// LibreOffice also the list's levels and markers, the table's shape, column
+// widths and cell colour, the link's URL, the picture and the bookmark.
+// pandoc's reader of RTF keeps no more: it writes the list as paragraphs,
+// each row as a table nested in the one before, and drops the escaped braces
+// of the URL.
+TEST_F(RtfWriterPeersTest, PeersResaveOurKnots)
+{
+    LumaretDocPtr source = EveryKnotDocument();
+    const KeptKnots ours = KnotsOf(source.get());
+    for (const Peer &peer : {Peer{"ours-knots-libreoffice.rtf", true}, Peer{"ours-knots-pandoc.rtf", false}}) {
+        SCOPED_TRACE(peer.fixture);
+        QFile file(FixturePath(QString::fromLatin1(peer.fixture)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        LumaretDocPtr copy = NewLumaretDoc(kDocMove);
+        ASSERT_TRUE(ReadRtfInto(copy.get(), file.readAll()).ok);
+        const KeptKnots kept = KnotsOf(copy.get());
+        EXPECT_EQ(kept.texts, ours.texts);
+        EXPECT_EQ(kept.linkText, ours.linkText);
+        if (!peer.layout)
+            continue;
+        EXPECT_EQ(kept.list, ours.list);
+        EXPECT_EQ(kept.cells, ours.cells);
+        EXPECT_EQ(kept.url, ours.url);
+        EXPECT_EQ(kept.shape, ours.shape);
+        EXPECT_NEAR(kept.firstShare, ours.firstShare, 0.01);
+        EXPECT_EQ(kept.colour, ours.colour);
+        EXPECT_EQ(kept.pictures, ours.pictures);
+        EXPECT_EQ(kept.bookmarked, ours.bookmarked);
     }
 }
 
