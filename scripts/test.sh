@@ -81,11 +81,7 @@ run_fuzzer() {
     rm -rf "$corpus"
 }
 export -f run_fuzzer
-# The RTF round trip still finds properties the writer does not carry back
-# (a character's case against its style's): it is run by hand until then,
-# so that CI does not fail on it by chance.
-printf '%s\n' fuzz/seeds/*/ | grep -v '^fuzz/seeds/rtf_roundtrip/$' \
-    | xargs -P "$jobs" -I{} bash -c 'run_fuzzer "$1"' _ {}
+printf '%s\n' fuzz/seeds/*/ | xargs -P "$jobs" -I{} bash -c 'run_fuzzer "$1"' _ {}
 phase "fuzz runs"
 
 run_tests build-check

@@ -186,6 +186,28 @@ void _CloseLinkAtGroupEnd(RtfParseState &state)
     _CloseLink(state);
 }
 
+namespace {
+
+// The rest of a bookmark's name after its first piece of text: the pieces
+// that escaped characters (\u, \') split it into, up to a space or the
+// group's end, which are left to be read.
+void ReadRestOfName(RtfParseState &state, QString *name)
+{
+    for (;;) {
+        const int32_t position = state.position;
+        const char16_t next = size_t(position) < state.source.size() ? state.source[size_t(position)] : u'}';
+        if (next == u' ' || next == u'{' || next == u'}' || next == u'\r' || next == u'\n')
+            return;
+        if (_GetNextRtfToken(state, true, RtfTextMode::kWord) != RtfCode::kText) {
+            state.position = position;
+            return;
+        }
+        *name += TokenString(state);
+    }
+}
+
+} // namespace
+
 RtfCode _StartBookmark(RtfParseState &state)
 {
     const int32_t depth = state.depth;
@@ -194,7 +216,9 @@ RtfCode _StartBookmark(RtfParseState &state)
         return code;
     if (code != RtfCode::kText || state.depth < depth)
         return code == RtfCode::kGroupEnd ? kRtfContinue : _Malformed(state);
-    const QString name = TokenString(state).trimmed();
+    QString name = TokenString(state);
+    ReadRestOfName(state, &name);
+    name = name.trimmed();
     // The bookmark begins text: a list the paragraph left closes before it.
     if (!_FinishBookmark(state) || !_ListBeforeParagraph(state))
         return RtfCode::kFailure;

@@ -270,6 +270,12 @@ TEST_F(RtfWriterRoundTripTest, FoundInputsComeBack)
         // Text after a row's last cell in RTF that says it is ours.
         "{\\rtf1{\\*\\generator Harrowfen Lumaret 2.1.0;}{\\*\\lumrtable\\cols1}"
         "\\trowd\\cellx1\\pard\\intbl a\\cell b\\cell\\row}",
+        // A row of ours without our table group: its border, a paragraph's,
+        // has no background, and "none" comes back as another colour that
+        // means none.
+        "{\\rtf1{\\*\\generator Harrowfen Lumaret 2.1.0;}\\pard\\trowd\\cellx1\\pard\\intbl a\\cell\\row}",
+        // A bookmark name that our writer escapes.
+        "{\\rtf1 {\\*\\bkmkstart intro\xC1}Heading{\\*\\bkmkend intro}\\par}",
     };
     for (const char *input : inputs) {
         SCOPED_TRACE(input);

@@ -56,17 +56,19 @@ int32_t AsRead(uint16_t fontIndex)
     return fontIndex < names->size() ? IndexOfFont(MapFontName(names->at(fontIndex))) : fontIndex;
 }
 
-// RTF states lengths in twips: lengths that differ by less than a twip are
-// the same length to it.
-bool SameInTwips(const PropertyRecord &a, const PropertyRecord &b, const AtomDescriptor &descriptor)
+// What RTF cannot tell apart: lengths that differ by less than a twip (it
+// states lengths in twips), and invalid colours (every one means none).
+bool SameToRtf(const PropertyRecord &a, const PropertyRecord &b, const AtomDescriptor &descriptor)
 {
-    if (descriptor.kind != AtomKind::Measure && descriptor.kind != AtomKind::Height
-        && descriptor.kind != AtomKind::LineWidth)
-        return false;
     int32_t first = 0;
     int32_t second = 0;
     std::memcpy(&first, a.props.bytes + descriptor.fieldOffset, sizeof first);
     std::memcpy(&second, b.props.bytes + descriptor.fieldOffset, sizeof second);
+    if (descriptor.kind == AtomKind::Colour)
+        return !KolorIsValid(Kolor(uint32_t(first))) && !KolorIsValid(Kolor(uint32_t(second)));
+    if (descriptor.kind != AtomKind::Measure && descriptor.kind != AtomKind::Height
+        && descriptor.kind != AtomKind::LineWidth)
+        return false;
     const auto twips = [](int32_t emu) { return int32_t(float(emu) / 12700.0f * 20.0f); };
     return twips(first) == twips(second);
 }
@@ -194,7 +196,7 @@ QString RecordDifference(const LumaretDoc *a, PropertyRecord first, const Lumare
         AtomView atom;
         offset = ReadAtom(molecule.get(), offset, &atom);
         const AtomDescriptor *descriptor = AtomDescriptorFor(atom.propType, atom.atomId);
-        if (descriptor && SameInTwips(first, second, *descriptor))
+        if (descriptor && SameToRtf(first, second, *descriptor))
             continue;
         difference += QString::fromLatin1(descriptor && descriptor->tag ? descriptor->tag : "?") + u' ';
     }
