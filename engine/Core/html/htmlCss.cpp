@@ -180,9 +180,12 @@ uint32_t _ClassIndexFor(HtmlWriterState &state, const PropertyRecord &record)
     return index;
 }
 
+// The hyphen keeps document 1's record 12 apart from document 11's record 2;
+// an underscore would too, but one word processor's style sheet reader
+// drops every rule whose class name holds one.
 QString _ClassName(const HtmlWriterState &state, char letter, uint32_t index)
 {
-    return QStringLiteral("%1%2_%3").arg(QLatin1Char(letter)).arg(state.documentNumber).arg(index);
+    return QStringLiteral("%1%2-%3").arg(QLatin1Char(letter)).arg(state.documentNumber).arg(index);
 }
 
 QString _CssForDocument(const HtmlWriterState &state, bool baseRules)

@@ -49,7 +49,7 @@ QString PageOf(LumaretDoc *document)
 // The body without its spans, for the structure around the text.
 QString WithoutSpans(QString body)
 {
-    return body.remove(QRegularExpression(QStringLiteral("<span class=\"c\\d+_\\d+\">|</span>")));
+    return body.remove(QRegularExpression(QStringLiteral("<span class=\"c\\d+-\\d+\">|</span>")));
 }
 
 ListProperties TwoLevelList(ListMarker first, ListMarker second)
@@ -75,7 +75,7 @@ TEST_F(HtmlWriterTest, EachThingIsWrittenAsItsFragment)
     };
     const auto none = [](LumaretDoc *) {};
     const Case cases[] = {
-        {"an empty paragraph", u"\n", none, {"<p class=\"p1_", "\"><br/></p>\n"}},
+        {"an empty paragraph", u"\n", none, {"<p class=\"p1-", "\"><br/></p>\n"}},
         {"markup characters and quotes", u"a<b & \"c\" > d\n", none, {">a&lt;b &amp; &quot;c&quot; &gt; d</p>"}},
         {"letters beyond ASCII as they are", u"\u00e9t\u00e9 \u6f22\U0001F600\n", none,
          {">\u00e9t\u00e9 \u6f22\U0001F600</p>"}},
@@ -246,7 +246,7 @@ TEST_F(HtmlWriterTest, ListsNestByLevel)
         "\t</ol>\n"
         "\t</li>\n"
         "</ul>\n"
-        "<p class=\"p1_");
+        "<p class=\"p1-");
     EXPECT_TRUE(body.startsWith(expected)) << qPrintable(body);
 }
 
@@ -284,20 +284,20 @@ TEST_F(HtmlWriterTest, TablesWithTitleRowWidthsAndBorders)
         "<table style=\"background-color:rgb(255,255,255); \">\n"
         "\t<tr>\n"
         "\t\t<th style=\"width:60pt; border-top-style:solid; border-left-style:solid; %1rgb(255,255,255); \">\n"
-        "\t\t\t<p class=\"p1_1 c1_12\">Head 1</p>\n"
+        "\t\t\t<p class=\"p1-1 c1-12\">Head 1</p>\n"
         "\t\t</th>\n"
         "\t\t<th style=\"width:90pt; border-top-style:solid; border-right-style:solid; border-left-style:solid; "
         "%1rgb(255,255,255); \">\n"
-        "\t\t\t<p class=\"p1_1 c1_12\">Head 2</p>\n"
+        "\t\t\t<p class=\"p1-1 c1-12\">Head 2</p>\n"
         "\t\t</th>\n"
         "\t</tr>\n"
         "\t<tr>\n"
         "\t\t<td style=\"border-top-style:solid; border-bottom-style:solid; border-left-style:solid; "
         "%1rgb(255,255,255); \">\n"
-        "\t\t\t<p class=\"p1_1 c1_12\">cell</p>\n"
+        "\t\t\t<p class=\"p1-1 c1-12\">cell</p>\n"
         "\t\t</td>\n"
         "\t\t<td style=\"border-style:solid; %1rgb(250,220,0); \">\n"
-        "\t\t\t<p class=\"p1_1 c1_12\">coloured</p>\n"
+        "\t\t\t<p class=\"p1-1 c1-12\">coloured</p>\n"
         "\t\t</td>\n"
         "\t</tr>\n"
         "</table>\n"
@@ -317,7 +317,7 @@ TEST_F(HtmlWriterTest, DocumentsOnOnePageKeepTheirClasses)
     FormatCharactersAt(second.get(), 1, [](CharProperties &c) { c.italic = 1; });
     const HostedPage one = HostedHtml(first.get(), 1);
     const HostedPage eleven = HostedHtml(second.get(), 11);
-    const QRegularExpression classes(QStringLiteral("^\\.(c|p)(\\d+_\\d+) \\{ (.*)\\}$"),
+    const QRegularExpression classes(QStringLiteral("^\\.(c|p)(\\d+-\\d+) \\{ (.*)\\}$"),
                                      QRegularExpression::MultilineOption);
     std::map<QString, QString> rules;
     for (const QString &css : {one.css, eleven.css}) {
@@ -328,11 +328,11 @@ TEST_F(HtmlWriterTest, DocumentsOnOnePageKeepTheirClasses)
             rules[name] = found.captured(3);
         }
     }
-    const QRegularExpression span(QStringLiteral("<span class=\"(c\\d+_\\d+)\">b</span>"));
+    const QRegularExpression span(QStringLiteral("<span class=\"(c\\d+-\\d+)\">b</span>"));
     const QString boldClass = span.match(one.body).captured(1);
     const QString italicClass = span.match(eleven.body).captured(1);
-    ASSERT_TRUE(boldClass.startsWith(QLatin1String("c1_")));
-    ASSERT_TRUE(italicClass.startsWith(QLatin1String("c11_")));
+    ASSERT_TRUE(boldClass.startsWith(QLatin1String("c1-")));
+    ASSERT_TRUE(italicClass.startsWith(QLatin1String("c11-")));
     EXPECT_TRUE(rules[boldClass].contains(QLatin1String("font-weight:bold;")));
     EXPECT_FALSE(rules[boldClass].contains(QLatin1String("italic")));
     EXPECT_TRUE(rules[italicClass].contains(QLatin1String("font-style:italic;")));
