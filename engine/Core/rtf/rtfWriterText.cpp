@@ -252,7 +252,12 @@ int32_t EmitParagraph(RtfWriterState &state, int32_t cp, int32_t limit)
     } else {
         EmitParaStart(state, record, paragraph.firstCp);
     }
-    const int32_t runsLimit = std::min(paragraph.limitCp - 1, limit);
+    // A knot's kink can end a paragraph in place of a mark (a divider after
+    // text): it is written as the knot, before the mark the reader takes
+    // with it.
+    const bool endsAtKink = paragraph.limitCp - 1 > cp && CharacterAtCp(document, paragraph.limitCp - 1) == 0x0001
+                            && KinkEntryAtCp(document, paragraph.limitCp - 1, &kink) && kink.kinkRole == kKinkSingle;
+    const int32_t runsLimit = std::min(paragraph.limitCp - (endsAtKink ? 0 : 1), limit);
     if (textFrom < runsLimit)
         lastKnot = EmitRuns(state, textFrom, runsLimit);
     EmitParagraphEnd(state, paragraph.limitCp, limit, atKnot, lastKnot);

@@ -251,6 +251,19 @@ TEST_F(RtfWriterKnotsTest, EveryKnotComesBack)
     }
 }
 
+// A divider after text ends its paragraph in place of a mark: it is written
+// there, and comes back there.
+TEST_F(RtfWriterKnotsTest, ADividerAfterTextComesBack)
+{
+    LumaretDocPtr document = DocumentFromMarkup(u"c[divider]\n", kDocMove);
+    LumaretDoc *doc = document.get();
+    const QString rtf = ExportRtf({doc, 0, doc->userLength}, QString(), 0);
+    EXPECT_TRUE(rtf.contains(QLatin1String(" c\\lumrdiv1\\par\n"))) << qPrintable(rtf);
+    LumaretDocPtr copy = NewLumaretDoc(kDocMove);
+    ASSERT_TRUE(ReadRtfInto(copy.get(), rtf.toLatin1()).ok);
+    EXPECT_EQ(RtfRoundTripDifference(doc, copy.get(), true), QString()) << qPrintable(rtf);
+}
+
 // A list whose first paragraph has no level still opens the list for the
 // reader: every paragraph of the list names it.
 TEST_F(RtfWriterKnotsTest, AListBeginningWithoutALevelComesBack)
