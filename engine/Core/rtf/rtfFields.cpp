@@ -292,7 +292,7 @@ bool _MakeFlagBookmarks(RtfParseState &state)
     std::vector<std::pair<int32_t, QString>> pairs;
     const QStringList names = bookmarks.names->split(u',');
     for (qsizetype i = 1; i < names.size() && size_t(i - 1) < bookmarks.flagPositions.size(); ++i)
-        pairs.emplace_back(bookmarks.flagPositions[size_t(i - 1)], names[i]);
+        pairs.emplace_back(bookmarks.flagPositions[size_t(i - 1)], names[i].trimmed());
     bookmarks.flagPositions.clear();
     for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
         const int32_t cp = pair->first;
@@ -301,6 +301,9 @@ bool _MakeFlagBookmarks(RtfParseState &state)
             BW_ASSERT_FAILED("Flag in wrong place");
             continue;
         }
+        // A bookmark needs a name; a flag without one stays text.
+        if (pair->second.isEmpty())
+            continue;
         DocRange flag{state.document, cp, cp + 1};
         if (ReplaceWithBookmark(&flag, &state.pane, pair->second, pair->second) == kNoIndex)
             return false;

@@ -253,6 +253,8 @@ TEST_F(RtfStructuresTest, StructuresFromSmallInputs)
         {"flag characters named by the private destination become bookmarks",
          kOwn + "{\\*\\hfquilo_bookmarks ,one,two}a\\u9873?b\\u9873?c}", "bookmark(one|one) bookmark(two|two)",
          "aoneonebtwotwoc/"},
+        {"a flag whose name is empty stays text", kOwn + "{\\*\\hfquilo_bookmarks ,, two}a\\u9873?b\\u9873?c}",
+         "bookmark(two|two)", "a?btwotwoc/"},
         {"a tag holds its text", kOwn + "a{\\*\\lumrtag 0A1B-2C}b}", "tag(0A1B-2C)", "a0A1B-2Cb/"},
         {"check boxes and dividers", "{\\rtf1 a\\lumrcheck1 b\\par\\lumrdiv3\\par c}", "checkbox divider", "ab/c/"},
     };
