@@ -202,6 +202,12 @@ public:
     void updateGlobalBackupMessage(bool show);
 
 private:
+    // openNotebook's work once the file to read is known (an old notebook is
+    // converted as it is read); a new notebook is registered and shown, and
+    // backed up when due if asked.
+    std::shared_ptr<NBNotebook> openNotebookFile(const QString &path, const BWFileLocator *locator,
+                                                 const QString &guid, int32_t notebookType, bool reportErrors,
+                                                 bool backupWhenDue);
     class Makers;
     std::shared_ptr<NBNotebook> readNotebook(const QString &path, const BWFileLocator *locator, QString &guid,
                                              int32_t &notebookType, bool reportErrors);

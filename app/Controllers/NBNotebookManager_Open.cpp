@@ -2,6 +2,7 @@
 
 #include "BWAlertService.h"
 #include "BWFileSystem.h"
+#include "Controllers/Q3Conversion.h"
 #include "Core/Q3DB.h"
 #include "Core/fileSupport.h"
 #include "Model/NBLocks.h"
@@ -16,6 +17,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -45,16 +48,20 @@ void PostStopSearch()
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.stopSearch"));
 }
 
-// Older notebooks are converted by the version-2 and version-1 readers,
-// which this build does not have: such a notebook is refused plainly.
-void RefuseUnconverted(const QString &path, bool reportErrors)
+// Converting an old notebook this large takes long enough that the user is
+// shown what happens.
+constexpr qint64 kLargeConversionBytes = 25'000'000;
+
+bool IsLargeForConversion(const QString &path)
 {
-    LogString(QStringLiteral("Notebook needs conversion -- %1").arg(path));
-    if (reportErrors)
-        GiveAlert(QStringLiteral("Can't open notebook."),
-                  QStringLiteral("The notebook \"%1\" is in an older format that this version of Quilo can't "
-                                 "convert.")
-                      .arg(fileNameMinusExtension(path)));
+    const QFileInfo item(path);
+    if (!item.isDir())
+        return item.size() >= kLargeConversionBytes;
+    qint64 total = 0;
+    QDirIterator files(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext() && total < kLargeConversionBytes)
+        total += files.nextFileInfo().size();
+    return total >= kLargeConversionBytes;
 }
 
 bool InTrash(const QString &path)
@@ -89,20 +96,35 @@ std::shared_ptr<NBNotebook> NBNotebookManager::openNotebook(const QString &path,
     saveNotebook(nullptr);
     waitForAvailability(path, QStringLiteral("Open"), QStringLiteral("Opening"));
 
+    // An old notebook converted before opens as its converted file.
     QString openPath = path;
+    bool converting = false;
     if (!HasExtension(path, kQ3Extension)) {
         const QString converted = FixNotebookPathExtension(path, kQ3Extension);
-        if (!QFileInfo::exists(converted)) {
-            RefuseUnconverted(path, reportErrors);
-            return nullptr;
-        }
-        openPath = converted;
+        converting = !QFileInfo::exists(converted);
+        if (!converting)
+            openPath = converted;
     }
-    if (NBNotebook *open = notebookAlreadyOpenForPath(openPath, true)) {
+    const bool progress = converting && IsLargeForConversion(path);
+    if (progress)
+        m_shell->startProgress(QStringLiteral("Open"),
+                               QStringLiteral("Converting %1\u2026").arg(fileNameMinusExtension(path)));
+    const std::shared_ptr<NBNotebook> notebook =
+        openNotebookFile(openPath, locator, guid, notebookType, reportErrors, !converting);
+    if (progress)
+        m_shell->stopProgress();
+    return notebook;
+}
+
+std::shared_ptr<NBNotebook> NBNotebookManager::openNotebookFile(const QString &path, const BWFileLocator *locator,
+                                                                const QString &guid, int32_t notebookType,
+                                                                bool reportErrors, bool backupWhenDue)
+{
+    if (NBNotebook *open = notebookAlreadyOpenForPath(path, true)) {
         // Another file with an open notebook's GUID is a copy of it: the user
         // who chose it is told why it does not open, not shown the other one.
-        if (reportErrors && notebookAlreadyOpenForPath(openPath, false) != open) {
-            AlertNotebookOpenFromOtherFile(openPath, open->notebookPath());
+        if (reportErrors && notebookAlreadyOpenForPath(path, false) != open) {
+            AlertNotebookOpenFromOtherFile(path, open->notebookPath());
             return nullptr;
         }
         m_shell->bringToFront(*open);
@@ -111,7 +133,7 @@ std::shared_ptr<NBNotebook> NBNotebookManager::openNotebook(const QString &path,
 
     QString fileGuid = guid;
     int32_t type = notebookType;
-    const std::shared_ptr<NBNotebook> notebook = readNotebook(openPath, locator, fileGuid, type, reportErrors);
+    const std::shared_ptr<NBNotebook> notebook = readNotebook(path, locator, fileGuid, type, reportErrors);
     if (!notebook)
         return nullptr;
     if (sharedNotebook(notebook.get()))
@@ -127,7 +149,7 @@ std::shared_ptr<NBNotebook> NBNotebookManager::openNotebook(const QString &path,
         platform::NotificationCenter::defaultCenter().enqueueNotification(QStringLiteral("hfquilo.casualMaster"),
                                                                           notebook.get());
     const uint64_t now = uint64_t(std::max<qint64>(0, QDateTime::currentSecsSinceEpoch()));
-    if (notebook->shouldBackup(false, now))
+    if (backupWhenDue && notebook->shouldBackup(false, now))
         notebook->scheduleBackgroundBackup(now);
     return notebook;
 }
@@ -206,8 +228,17 @@ std::shared_ptr<NBNotebook> NBNotebookManager::openScratchpad(const QString &pat
     if (!QFileInfo::exists(source))
         return nullptr;
     if (version2) {
-        RefuseUnconverted(source, false);
-        return nullptr;
+        QString converted = source;
+        Q3ConversionFailure failure;
+        if (!ConvertOldNotebook(converted, NotebookFolderPath(), failure)) {
+            LogString(QStringLiteral("Can't convert the old scratchpad: %1").arg(failure.message));
+            return nullptr;
+        }
+        // The old scratchpad stays as it is, whatever happens to its copy.
+        if (!BWFileSystem::defaultFileSystem().moveItem(converted, path)) {
+            QFile::remove(converted);
+            return nullptr;
+        }
     }
     if (std::shared_ptr<NBNotebook> scratchpad = openNotebook(path, nullptr, QString(), kNotebookTypeScratchpad,
                                                               false)) {
@@ -259,16 +290,23 @@ std::shared_ptr<NBNotebook> NBNotebookManager::openBackupCopy(const NBBackupEntr
 // opens beside the notebook it copies.
 std::shared_ptr<NBNotebook> NBNotebookManager::openBackupCopyCore(const NBBackupEntry &backup)
 {
-    if (!HasExtension(backup.path, kQ3Extension)) {
-        RefuseUnconverted(backup.path, false);
-        return nullptr;
+    // An old backup is converted into the temporary folder, never beside
+    // the backups.
+    QString source = backup.path;
+    if (!HasExtension(source, kQ3Extension)) {
+        Q3ConversionFailure failure;
+        if (!ConvertOldNotebook(source, QDir::tempPath(), failure)) {
+            LogString(QStringLiteral("Can't convert the backup %1: %2").arg(backup.path, failure.message));
+            return nullptr;
+        }
     }
-    const std::shared_ptr<NBNotebook> original = openBackupNotebook(backup.path, kNotebookTypeNone, QString());
-    if (!original)
-        return nullptr;
+    const std::shared_ptr<NBNotebook> original = openBackupNotebook(source, kNotebookTypeNone, QString());
     const QString temporary = UniqueFileName(QDir::tempPath(), backup.guid, kQ3Extension);
-    const bool saved = original->saveTo(temporary, false);
-    closeNotebook(original.get(), false);
+    const bool saved = original && original->saveTo(temporary, false);
+    if (original)
+        closeNotebook(original.get(), false);
+    if (source != backup.path)
+        QFile::remove(source);
     if (!saved)
         return nullptr;
 

@@ -103,10 +103,7 @@ QString NBVideoController::externalRecordingPath(bool video, const QString &exte
     const QString folder = chosen.isEmpty() ? NotebookFolderPath() : chosen;
     if (folder.isEmpty())
         return QString();
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString name = QStringLiteral("%1 %2").arg(video ? QStringLiteral("Movie") : QStringLiteral("Audio"),
-                                                     now.toString(QStringLiteral("yyyyMMdd HHmmss")));
-    return UniqueFileName(folder, name, extension);
+    return UniqueFileName(folder, VideoFileName(video, QDateTime::currentDateTime()), extension);
 }
 
 void NBVideoController::record(NBPageView &pageView, bool video)

@@ -6,6 +6,7 @@
 #include "BWFileReaderWriter.h"
 #include "BWFileSystem.h"
 #include "BWWriteBuffer.h"
+#include "Controllers/Q3Conversion.h"
 #include "Controllers/Q3StoredNotebook.h"
 #include "Controllers/Q3WorkOrder.h"
 #include "Controllers/Q3WorkQueue.h"
@@ -163,6 +164,12 @@ std::shared_ptr<Q3FileController> Q3FileController::controllerWithOldFile(const 
 {
     auto controller = std::make_shared<Q3FileController>();
     controller->m_notebookPath = path;
+    if (pathExtension(path).compare(QLatin1String("HFquilo3"), Qt::CaseInsensitive) != 0) {
+        if (!controller->convertOldNotebook(reportErrors))
+            return nullptr;
+        // The converted file is found by its path alone.
+        locator = nullptr;
+    }
     QStringList fileRefGuids;
     controller->readQ3DB(type, locator, guid, fileRefGuids, reportErrors);
     Q3ControlledNotebook *notebook = controller->m_notebook;
@@ -176,6 +183,23 @@ std::shared_ptr<Q3FileController> Q3FileController::controllerWithOldFile(const 
     notebook->setNotebookPath(controller->m_notebookPath);
     notebook->setName(NotebookNameForPath(controller->m_notebookPath));
     return controller;
+}
+
+bool Q3FileController::convertOldNotebook(bool reportErrors)
+{
+    const QString oldPath = m_notebookPath;
+    Q3ConversionFailure failure;
+    if (ConvertOldNotebook(m_notebookPath, QFileInfo(oldPath).absolutePath(), failure))
+        return true;
+    LogString(QStringLiteral("Can't convert old notebook %1: %2").arg(oldPath, failure.message));
+    if (reportErrors)
+        GiveAlert(QStringLiteral("Can't convert old notebook."),
+                  QStringLiteral("I couldn't open the file \"%1\" because it can't be converted to the new file "
+                                 "format.%2\n\n%3")
+                      .arg(QFileInfo(oldPath).fileName(),
+                           failure.contact ? QStringLiteral(" Please contact Harrowfen for help.") : QString(),
+                           failure.message));
+    return false;
 }
 
 std::shared_ptr<Q3FileController> Q3FileController::controllerWithRedirectedNotebook(Q3ControlledNotebook &notebook,

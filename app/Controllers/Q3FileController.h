@@ -124,7 +124,8 @@ public:
     Q3FileController(const Q3FileController &) = delete;
     Q3FileController &operator=(const Q3FileController &) = delete;
 
-    // The controller of an existing container file, or null. The notebook GUID
+    // The controller of an existing container file, or null; an old notebook
+    // is converted first and its new file opened. The notebook GUID
     // and final type are handed back; the type asked for may be 0 (a user
     // notebook). When a notebook with the same GUID is open already, its
     // controller is answered.
@@ -224,6 +225,10 @@ public:
     const std::vector<Q3FileObserver> &fileObservers() const { return m_fileObservers; }
     bool fileObserverTimerRunning() const;
 
+    // A version-2 or version-1 notebook at notebookPath is converted into a
+    // new container beside it, which becomes notebookPath; a failure is
+    // alerted when reporting.
+    bool convertOldNotebook(bool reportErrors);
     // Opens and checks the file at notebookPath, repairs a lost end, stores
     // the directory and makes the notebook when there is none yet.
     bool readQ3DB(int32_t &type, const BWFileLocator *locator, QString &guid, QStringList &fileRefGuids,

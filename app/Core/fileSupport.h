@@ -74,9 +74,9 @@ bool CopyWholeFile(const QString &from, const QString &to, QString &reason);
 
 // The GUID of the notebook at the path without opening it, and its name
 // where the file tells it: from the container's prefix and notebook record
-// ("HFquilo3"), or from a version-1 folder's "toc.plist" ("id", "name") or
-// else its ".root" file. None for anything else (compound files of version 2
-// are read by their converter).
+// ("HFquilo3"), from a version-2 compound file's header (no name), or from a
+// version-1 folder's "toc.plist" ("id", "name") or else its ".root" file.
+// None for anything else.
 std::optional<QString> NotebookGuidFromPath(const QString &path, QString *name = nullptr);
 
 // Unpacks a zip from outside into the temporary folder: the single file it

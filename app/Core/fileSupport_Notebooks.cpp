@@ -1,6 +1,7 @@
 #include "Core/fileSupport.h"
 
 #include "BWFileSystem.h"
+#include "Controllers/Q3Conversion.h"
 #include "Core/Q3DB.h"
 #include "bwPathStrings.h"
 #include "bwPropertyList.h"
@@ -50,7 +51,7 @@ std::optional<QString> NotebookGuidFromPath(const QString &path, QString *name)
     if (extension.compare(QLatin1String("HFquilo3"), Qt::CaseInsensitive) == 0)
         return GuidForQ3DB(path, nullptr, name);
     if (extension.compare(QLatin1String("HFquilo2"), Qt::CaseInsensitive) == 0)
-        return std::nullopt;
+        return GuidForV2File(path);
     bool isFolder = false;
     if (!BWFileSystem::defaultFileSystem().fileExists(path, &isFolder) || !isFolder)
         return std::nullopt;

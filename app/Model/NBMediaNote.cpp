@@ -40,6 +40,12 @@ NBRecordingHost *RecordingHost()
     return g_recordingHost;
 }
 
+QString VideoFileName(bool video, const QDateTime &date)
+{
+    return QStringLiteral("%1 %2").arg(video ? QStringLiteral("Movie") : QStringLiteral("Audio"),
+                                       date.toString(QStringLiteral("yyyyMMdd HHmmss")));
+}
+
 int64_t CheckpointHundredths(double seconds)
 {
     if (!(seconds > 0))

@@ -3,6 +3,8 @@
 #include "Model/NBNote.h"
 #include "Model/NBNoteMovie.h"
 
+#include <QDateTime>
+
 #include <vector>
 
 class NBLumaretDocument;
@@ -15,6 +17,10 @@ struct NBCheckpoint {
 };
 
 class NBNotebook;
+
+// The name, without extension, of a recording made at the date: "Audio" or
+// "Movie", then the date as yyyyMMdd HHmmss.
+QString VideoFileName(bool video, const QDateTime &date);
 
 // What the model asks of the recording and playback coordinator above it.
 // Installed at launch; without it nothing is being recorded or played.

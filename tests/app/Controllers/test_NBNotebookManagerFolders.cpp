@@ -147,7 +147,8 @@ TEST_F(ManagerTest, RememberedEntriesOfTheWrongKindAreRefused)
 }
 
 // An older notebook's path with a version-3 file of the same name beside it
-// opens that file; without one it is refused with the message.
+// opens that file; without one it is converted, and one that cannot be is
+// refused with the message.
 TEST_F(ManagerTest, AnOlderPathOpensTheVersion3FileBesideIt)
 {
     const QString converted = notebookPath(QStringLiteral("Beside"));
@@ -165,6 +166,6 @@ TEST_F(ManagerTest, AnOlderPathOpensTheVersion3FileBesideIt)
     ASSERT_TRUE(WriteTestFile(alone, QByteArray()));
     EXPECT_FALSE(manager.openNotebook(alone, kNotebookTypeUser, true));
     ASSERT_EQ(alerts.alerts.size(), 1u);
-    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open notebook."));
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't convert old notebook."));
     EXPECT_TRUE(QFileInfo::exists(alone));
 }
