@@ -60,9 +60,9 @@ cmake --build build-check --parallel "$jobs"
 phase "checking build"
 
 # Every input must be read in a moment: a slow one (say, a reader quadratic in
-# its input) fails the run. The text-format and Word readers also have a
-# memory limit well below what a reader that reads without end would reach.
-# The targets run side by side, one a core.
+# its input) fails the run. The text-format and Word readers and the
+# old-notebook conversion also have a memory limit well below what a reader
+# that reads without end would reach. The targets run side by side, one a core.
 run_fuzzer() {
     local seeds=$1 name corpus log
     name=$(basename "$seeds")
@@ -70,7 +70,7 @@ run_fuzzer() {
     log=build-check/fuzz_$name.log
     local options=(-max_total_time=10 -timeout=2 -artifact_prefix=build-check/)
     if [ -f "fuzz/$name.dict" ]; then options+=(-dict="fuzz/$name.dict"); fi
-    case $name in lumx_reader | word97_reader | word5_reader) options+=(-rss_limit_mb=1024) ;; esac
+    case $name in lumx_reader | word97_reader | word5_reader | old_notebook) options+=(-rss_limit_mb=1024) ;; esac
     if ! "build-check/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds" > "$log" 2>&1; then
         cat "$log"
         echo "fuzz_$name failed"
