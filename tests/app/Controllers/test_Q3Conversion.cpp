@@ -7,6 +7,7 @@
 #include "Model/NBNote.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
+#include "Model/NBTextNote.h"
 #include "OldNotebookFixture.h"
 #include "TestFiles.h"
 #include "TextEngine.h"
@@ -204,6 +205,18 @@ TEST_F(ConversionTest, OpeningAnOldNotebookConvertsItOnce)
         EXPECT_EQ(plans.children()[0]->children().size(), 6u);
         EXPECT_EQ(plans.children()[1]->children().size(), version1 ? 5u : 4u);
         EXPECT_EQ(secret.password(), SecretHash());
+        // The texts are read from their RTF when they first load.
+        const auto plainText = [&](const QString &guid) {
+            auto *note = dynamic_cast<NBTextNote *>(notebook->elementForGuid(guid, 0).get());
+            return note ? note->plainTextString() : QString();
+        };
+        EXPECT_TRUE(plainText(QStringLiteral("A0000001-0000-4000-8000-000000000001"))
+                        .startsWith(QStringLiteral("Plans with bold text")));
+        if (version1) {
+            const QString table = plainText(kTableNoteGuid);
+            for (const char *cell : {"Item", "Picture", "Done", "Apples", "Pears"})
+                EXPECT_TRUE(table.contains(QLatin1String(cell))) << cell << " in " << qPrintable(table);
+        }
         manager.closeNotebook(notebook.get(), false);
         notebook.reset();
 
