@@ -11,6 +11,7 @@
 #include "Core/fileSupport.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBMediaNote.h"
+#include "Model/NBNote.h"
 #include "Model/NBNoteMaking.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBSaveInfo.h"
@@ -32,9 +33,6 @@
 namespace {
 
 const QString kQ3Extension = QStringLiteral("HFquilo3");
-constexpr int32_t kNoteTypeAudio = 1;
-constexpr int32_t kNoteTypeText = 8;
-constexpr int32_t kNoteTypeVideo = 10;
 constexpr uint32_t kMaxItemBytes = 0x7fffffff;
 
 bool HasExtension(const QString &path, const char *extension)

@@ -2,6 +2,7 @@
 
 #include "Core/Q3DB.h"
 #include "Core/fileSupport.h"
+#include "Model/NBNote.h"
 #include "Model/NBPasswordScheme.h"
 #include "bwEncryption.h"
 #include "bwHtmlEscaping.h"
@@ -20,11 +21,6 @@
 // whatever is not touched stays as it was.
 
 namespace {
-
-enum NoteType : int32_t {
-    kAudio = 1, kDrawing = 2, kFile = 3, kImage = 4, kLink = 5, kPdf = 6, kTable = 7, kText = 8, kTitle = 9,
-    kVideo = 10, kWeb = 11,
-};
 
 // Where one element lies in a text: the whole of it, and its content
 // (empty for an element that closes itself).
@@ -188,14 +184,14 @@ bool ConvertNoteData(ConversionContext &context, QString &noteText, qsizetype in
     }
     const QString file =
         createUnescapedStringForHtml(TagAttribute(data, dataSpan, QStringLiteral("file")).value_or(QString()));
-    if (type != kTable && IsRelativePath(file))
+    if (type != kNoteTypeTable && IsRelativePath(file))
         dataGuid = fileNameMinusExtension(file);
     noteText.insert(insertAt, DataLine(QStringLiteral("data"), *dataGuid));
     RegisterNoteData(context, *dataGuid, noteGuid, type, false);
 
     switch (type) {
-    case kAudio:
-    case kVideo:
+    case kNoteTypeAudio:
+    case kNoteTypeVideo:
         // A version-1 recording outside the notebook is found through its path.
         if (context.version1 && !file.isEmpty() && !IsRelativePath(file)) {
             if (!RegisterExternalFile(context, *dataGuid, file, false))
@@ -203,7 +199,7 @@ bool ConvertNoteData(ConversionContext &context, QString &noteText, qsizetype in
             context.pending[*dataGuid].filePath = file;
         }
         return true;
-    case kDrawing: {
+    case kNoteTypeDrawing: {
         const std::optional<ElementSpan> drawing = FindElement(data, QStringLiteral("drawing"));
         if (!drawing)
             return true;
@@ -215,7 +211,7 @@ bool ConvertNoteData(ConversionContext &context, QString &noteText, qsizetype in
         return WriteDataElement(context, WithDeclaration(xml).toUtf8(), kQ3TypeData, kQ3FormatDraw, *dataGuid,
                                 QString(), 0);
     }
-    case kFile: {
+    case kNoteTypeFile: {
         if (!RegisterExternalFile(context, *dataGuid, file, true))
             return false;
         qsizetype at = insertAt + DataLine(QStringLiteral("data"), *dataGuid).size();
@@ -230,20 +226,20 @@ bool ConvertNoteData(ConversionContext &context, QString &noteText, qsizetype in
             noteText.insert(at, ChildLine(QStringLiteral("previewMod"), *modified, 5));
         return true;
     }
-    case kImage:
-    case kPdf:
-    case kWeb:
+    case kNoteTypeImage:
+    case kNoteTypePDF:
+    case kNoteTypeWeb:
         if (!RegisterExternalFile(context, *dataGuid, file, false))
             return false;
         RegisterNoteData(context, *dataGuid, noteGuid, type, false);
         return true;
-    case kTable: {
+    case kNoteTypeTable: {
         noteText.replace(QStringLiteral("<type>table</type>"), QStringLiteral("<type>text</type>"));
         const std::optional<QByteArray> rtf = ConvertV1Table(context, Whole(data, dataSpan), noteGuid);
         return !rtf || ConvertRtf(context, *rtf, *dataGuid, password);
     }
-    case kText:
-    case kTitle: {
+    case kNoteTypeText:
+    case kNoteTypeTitle: {
         const std::optional<QString> rtf = ElementContent(data, QStringLiteral("rtf"));
         return !rtf || ConvertRtf(context, createUnescapedStringForHtml(*rtf).toUtf8(), *dataGuid, password);
     }
@@ -264,14 +260,14 @@ NoteOutcome ConvertNote(ConversionContext &context, QString noteText, QString &n
         LogString(QStringLiteral("_ConvertNote: bad note %1").arg(noteGuid));
         return NoteOutcome::kFailed;
     }
-    if (type == kTable && !context.version1) {
+    if (type == kNoteTypeTable && !context.version1) {
         LogString(QStringLiteral("_ConvertNote: table in v2 note %1").arg(noteGuid));
         return NoteOutcome::kFailed;
     }
     const std::optional<ElementSpan> dataSpan =
-        FindElement(noteText, type == kTable ? QStringLiteral("table") : QStringLiteral("data"));
+        FindElement(noteText, type == kNoteTypeTable ? QStringLiteral("table") : QStringLiteral("data"));
     if (!dataSpan) {
-        if (type != kTitle)
+        if (type != kNoteTypeTitle)
             LogString(QStringLiteral("_ConvertNote: can't find data in %1 note %2")
                           .arg(NoteTypeNames().at(type), noteGuid));
         return NoteOutcome::kDropped;
@@ -281,7 +277,7 @@ NoteOutcome ConvertNote(ConversionContext &context, QString noteText, QString &n
                              dataSpan->contentEnd - dataSpan->start};
     noteText.remove(dataSpan->start, dataSpan->length());
     const qsizetype insertAt = dataSpan->start;
-    if (type == kLink) {
+    if (type == kNoteTypeLink) {
         const std::optional<QString> link = TagAttribute(data, inData, QStringLiteral("link"));
         if (!link) {
             LogString(QStringLiteral("_ConvertNoteData: can't find link in link note %1").arg(noteGuid));
@@ -498,7 +494,7 @@ bool ConvertRtf(ConversionContext &context, QByteArray rtf, const QString &dataG
         const qsizetype slash = rtf.indexOf('/', start);
         if (slash < 0)
             break;
-        RegisterNoteData(context, QString::fromUtf8(rtf.mid(start, slash - start)), QString(), kText, true);
+        RegisterNoteData(context, QString::fromUtf8(rtf.mid(start, slash - start)), QString(), kNoteTypeText, true);
     }
     if (password.isEmpty())
         return WriteDataElement(context, rtf, kQ3TypeData, kQ3FormatRtf, dataGuid, QString(), 0);
