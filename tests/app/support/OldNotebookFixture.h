@@ -49,6 +49,44 @@ inline QByteArray Picture(const char *format, QRgb colour)
     return bytes;
 }
 
+// A short silent WAV recording: 16-bit mono, 8 kHz, 800 samples.
+inline QByteArray Recording()
+{
+    const uint32_t samples = 800;
+    QByteArray bytes("RIFF");
+    const auto put = [&](uint32_t value, int width) {
+        for (int byte = 0; byte < width; ++byte)
+            bytes += char(uint8_t(value >> (8 * byte)));
+    };
+    put(36 + samples * 2, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(8000, 4);
+    put(16000, 4);
+    put(2, 2);
+    put(16, 2);
+    bytes += "data";
+    put(samples * 2, 4);
+    return bytes + QByteArray(int(samples * 2), '\0');
+}
+
+// A PDF of one empty page.
+inline QByteArray OnePagePdf()
+{
+    const QByteArray objects[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>"};
+    QByteArray pdf("%PDF-1.4\n");
+    QByteArray xref = "xref\n0 4\n0000000000 65535 f \n";
+    for (int index = 0; index < 3; ++index) {
+        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
+    }
+    const QByteArray start = QByteArray::number(pdf.size());
+    return pdf + xref + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + start + "\n%%EOF\n";
+}
+
 inline QString Escaped(QString text)
 {
     return text.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
@@ -65,7 +103,7 @@ inline QString Note(const QString &guid, const QString &type, const QString &dat
 
 inline QString Page(const QString &guid, const QString &name, const QString &notes)
 {
-    return QStringLiteral("\t\t<page id=\"%1\">\n\t\t\t<name>%2</name>\n\t\t\t<zidir>\n%3\t\t\t</zidir>\n\t\t</page>\n")
+    return QStringLiteral("\t\t<page id=\"%1\">\n\t\t\t<title>%2</title>\n\t\t\t<zidir>\n%3\t\t\t</zidir>\n\t\t</page>\n")
         .arg(guid, name, notes);
 }
 
@@ -197,8 +235,8 @@ inline std::map<QString, QByteArray> Items(bool version1)
     items[kTextPictureGuid + QStringLiteral(".png")] = Picture("PNG", qRgb(200, 30, 30));
     items[QStringLiteral("Media/D0000007-0000-4000-8000-000000000007.png")] = Picture("PNG", qRgb(30, 200, 30));
     items[QStringLiteral("D000000A-0000-4000-8000-00000000000A.jpg")] = Picture("JPG", qRgb(30, 30, 200));
-    items[QStringLiteral("D000000B-0000-4000-8000-00000000000B.pdf")] = QByteArray("%PDF-1.4\n%%EOF\n");
-    items[QStringLiteral("Media/D000000D-0000-4000-8000-00000000000D.wav")] = QByteArray("RIFF\0\0\0\0WAVE", 12);
+    items[QStringLiteral("D000000B-0000-4000-8000-00000000000B.pdf")] = OnePagePdf();
+    items[QStringLiteral("Media/D000000D-0000-4000-8000-00000000000D.wav")] = Recording();
     items[QStringLiteral("QuickLook/Preview.jpg")] = Picture("JPG", qRgb(250, 250, 0));
     items[QStringLiteral("QuickLook/Thumbnail.jpg")] = Picture("JPG", qRgb(0, 250, 250));
     return items;
@@ -210,7 +248,7 @@ inline std::map<QString, QByteArray> OutsideFiles()
     return {{QStringLiteral("Outside/report.txt"), QByteArray("report\n")},
             {QStringLiteral("Outside/page.html"), QByteArray("<html><body>page</body></html>\n")},
             {QStringLiteral("Outside/cell.png"), Picture("PNG", qRgb(10, 10, 10))},
-            {QStringLiteral("Music/talk.wav"), QByteArray("RIFF\0\0\0\0WAVE", 12)}};
+            {QStringLiteral("Music/talk.wav"), Recording()}};
 }
 
 inline bool WriteOutsideFiles(const QString &home)
