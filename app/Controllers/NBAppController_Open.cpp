@@ -116,6 +116,22 @@ void SetUpPanel(QFileDialog &panel)
     panel.setOption(QFileDialog::DontUseNativeDialog);
 }
 
+// A version-1 notebook is a folder: entering it in a panel chooses it, as
+// choosing a notebook file does. Answers what the panel chose.
+QStringList RunNotebookPanel(QFileDialog &panel)
+{
+    QString notebookFolder;
+    QObject::connect(&panel, &QFileDialog::directoryEntered, &panel, [&](const QString &folder) {
+        if (pathExtension(folder).compare(QLatin1String("HFquilo"), Qt::CaseInsensitive) != 0)
+            return;
+        notebookFolder = folder;
+        panel.accept();
+    });
+    if (panel.exec() != QDialog::Accepted)
+        return {};
+    return notebookFolder.isEmpty() ? panel.selectedFiles() : QStringList{notebookFolder};
+}
+
 } // namespace
 
 void NBAppController::openArguments(const QStringList &arguments)
@@ -226,12 +242,10 @@ void NBAppController::getPathForFolder(bool folder, bool shared, NBWindowControl
         addOptionsToPanel(panel, NBOpenSaveOptionsVC::Layout::OpenOptionsCopy);
     m_openMasterCopy = false;
     m_panelForShare = shared;
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
-        delete m_optionsController;
-        return;
-    }
+    const QStringList chosen = RunNotebookPanel(panel);
     delete m_optionsController;
-    const QStringList chosen = panel.selectedFiles();
+    if (chosen.isEmpty())
+        return;
     QTimer::singleShot(kOpenDelayMilliseconds, this, [this, chosen] { openUrls(chosen); });
 }
 
@@ -288,9 +302,10 @@ std::optional<QString> NBAppController::askForNotebook(const QString &name)
     panel.setNameFilter(QStringLiteral("%1 (%2)").arg(name, patterns.join(u' ')));
     if (!NotebookFolderPath().isEmpty())
         panel.setDirectory(NotebookFolderPath());
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+    const QStringList chosen = RunNotebookPanel(panel);
+    if (chosen.isEmpty())
         return std::nullopt;
-    return panel.selectedFiles().front();
+    return chosen.front();
 }
 
 void NBAppController::reportOpenError(const QString &message)
