@@ -109,28 +109,55 @@ bool DialogRunning()
     return QApplication::activeModalWidget() || BWAlert::isAlertActive();
 }
 
-// A file panel of this application's own kind, so that it looks and behaves
-// alike everywhere (and tests can drive it).
-void SetUpPanel(QFileDialog &panel)
+// A notebook panel, of this application's own kind so that it looks and
+// behaves alike everywhere (and tests can drive it). A version-1 notebook is
+// a folder, which a file panel would only open for browsing: choosing or
+// entering it chooses it, as choosing a notebook file does.
+class NotebookPanel : public QFileDialog
 {
-    panel.setOption(QFileDialog::DontUseNativeDialog);
-}
+public:
+    explicit NotebookPanel(const QString &title) : QFileDialog(nullptr, title)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(QFileDialog::AcceptOpen);
+        connect(this, &QFileDialog::directoryEntered, this, [this](const QString &folder) {
+            if (IsVersion1Folder(folder))
+                chooseFolder(folder);
+        });
+    }
 
-// A version-1 notebook is a folder: entering it in a panel chooses it, as
-// choosing a notebook file does. Answers what the panel chose.
-QStringList RunNotebookPanel(QFileDialog &panel)
-{
-    QString notebookFolder;
-    QObject::connect(&panel, &QFileDialog::directoryEntered, &panel, [&](const QString &folder) {
-        if (pathExtension(folder).compare(QLatin1String("HFquilo"), Qt::CaseInsensitive) != 0)
-            return;
-        notebookFolder = folder;
-        panel.accept();
-    });
-    if (panel.exec() != QDialog::Accepted)
-        return {};
-    return notebookFolder.isEmpty() ? panel.selectedFiles() : QStringList{notebookFolder};
-}
+    // What the user chose; empty when the panel was cancelled.
+    QStringList choose()
+    {
+        if (exec() != QDialog::Accepted)
+            return {};
+        return m_folder.isEmpty() ? selectedFiles() : QStringList{m_folder};
+    }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && IsVersion1Folder(chosen.front()))
+            chooseFolder(chosen.front());
+        else
+            QFileDialog::accept();
+    }
+
+private:
+    static bool IsVersion1Folder(const QString &path)
+    {
+        return pathExtension(path).compare(QLatin1String("HFquilo"), Qt::CaseInsensitive) == 0 &&
+               QFileInfo(path).isDir();
+    }
+
+    void chooseFolder(const QString &folder)
+    {
+        m_folder = folder;
+        QDialog::accept();
+    }
+
+    QString m_folder;
+};
 
 } // namespace
 
@@ -230,10 +257,8 @@ void NBAppController::getPathForFolder(bool folder, bool shared, NBWindowControl
         return;
     }
     closeReturnDialog();
-    QFileDialog panel(nullptr, shared ? QStringLiteral("Select a shared notebook to open")
-                                      : QStringLiteral("Select a notebook to open"));
-    SetUpPanel(panel);
-    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    NotebookPanel panel(shared ? QStringLiteral("Select a shared notebook to open")
+                               : QStringLiteral("Select a notebook to open"));
     panel.setFileMode(shared ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
     panel.setNameFilter(kNotebookFilter);
     if (!shared && !NotebookFolderPath().isEmpty())
@@ -242,7 +267,7 @@ void NBAppController::getPathForFolder(bool folder, bool shared, NBWindowControl
         addOptionsToPanel(panel, NBOpenSaveOptionsVC::Layout::OpenOptionsCopy);
     m_openMasterCopy = false;
     m_panelForShare = shared;
-    const QStringList chosen = RunNotebookPanel(panel);
+    const QStringList chosen = panel.choose();
     delete m_optionsController;
     if (chosen.isEmpty())
         return;
@@ -280,9 +305,7 @@ void NBAppController::openUrls(const QStringList &paths)
 
 std::optional<QString> NBAppController::askForNotebook(const QString &name)
 {
-    QFileDialog panel(nullptr, QStringLiteral("Where is the notebook \"%1\"?").arg(name));
-    SetUpPanel(panel);
-    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    NotebookPanel panel(QStringLiteral("Where is the notebook \"%1\"?").arg(name));
     panel.setFileMode(QFileDialog::ExistingFile);
     // Only the notebook of that name is offered. Patterns are split at
     // spaces and read as wildcards: a space matches any one character and
@@ -302,7 +325,7 @@ std::optional<QString> NBAppController::askForNotebook(const QString &name)
     panel.setNameFilter(QStringLiteral("%1 (%2)").arg(name, patterns.join(u' ')));
     if (!NotebookFolderPath().isEmpty())
         panel.setDirectory(NotebookFolderPath());
-    const QStringList chosen = RunNotebookPanel(panel);
+    const QStringList chosen = panel.choose();
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen.front();

@@ -318,6 +318,43 @@ TEST_F(ConversionTest, OpeningADamagedOldNotebookAlertsAndOpensNothing)
     EXPECT_TRUE(containers().isEmpty());
 }
 
+// Converting a large old notebook shows what happens, from 25,000,000 bytes
+// on (a version-1 folder counts its files).
+TEST_F(ConversionTest, LargeOldNotebooksShowTheirConversion)
+{
+    struct ProgressShell : NBNotebookManagerShell {
+        void startProgress(const QString &title, const QString &item) override { shown.append(title + u'|' + item); }
+        QStringList shown;
+    } shell;
+    manager.setShell(&shell);
+    struct Case {
+        const char *what;
+        qint64 bytes;
+        bool folder;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a file just below", 24'999'999, false, false},
+        {"a file of the size", 25'000'000, false, true},
+        {"a folder of the size", 25'000'000, true, true},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        shell.shown.clear();
+        const QString path = notebookFolder + (row.folder ? QStringLiteral("/Big.HFquilo") : QStringLiteral("/Big.HFquilo2"));
+        const QString file = row.folder ? path + QStringLiteral("/Media/big.dat") : path;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile sparse(file);
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(row.bytes));
+        sparse.close();
+        EXPECT_FALSE(manager.openNotebook(path, kNotebookTypeUser, false));
+        EXPECT_EQ(shell.shown, row.shown ? QStringList{QStringLiteral("Open|Converting Big\u2026")} : QStringList());
+        EXPECT_TRUE(containers().isEmpty());
+        QFile::remove(file);
+    }
+    manager.setShell(nullptr);
+}
+
 // The GUID of a version-2 file is read from its header and first string;
 // every header the format does not allow gives none.
 TEST_F(ConversionTest, GuidForV2FileRefusesEachBadHeader)
