@@ -2,7 +2,6 @@
 
 #include "BWArray.h"
 #include "BWFileReader.h"
-#include "BWFileSystem.h"
 #include "BWFileLocator.h"
 #include "BWFileWriter.h"
 #include "BWXmlEncoder.h"

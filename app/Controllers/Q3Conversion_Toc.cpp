@@ -6,8 +6,6 @@
 #include "Core/xmlFileKeys.h"
 #include "bwLog.h"
 
-#include <cstring>
-
 // The old table of contents (a property list) becomes the notebook record.
 
 namespace {
