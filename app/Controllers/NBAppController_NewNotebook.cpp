@@ -29,7 +29,6 @@
 
 namespace {
 
-const QString kQ3Extension = QStringLiteral("HFquilo3");
 
 // Held while Save As is confirmed: the copy's text is scrambled.
 constexpr Qt::KeyboardModifiers kScrambleModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;

@@ -344,7 +344,7 @@ void NBAppController::getShareFolder(NBWindowController *controller)
     closeReturnDialog();
     QFileDialog panel(controller ? static_cast<QWidget *>(controller->window()) : nullptr,
                       QStringLiteral("Select a folder from which to share \"%1\"").arg(notebook->name()));
-    SetUpPanel(panel);
+    panel.setOption(QFileDialog::DontUseNativeDialog);
     panel.setAcceptMode(QFileDialog::AcceptOpen);
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly);

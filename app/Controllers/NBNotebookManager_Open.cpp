@@ -30,7 +30,6 @@
 
 namespace {
 
-const QString kQ3Extension = QStringLiteral("HFquilo3");
 const QString kV2Extension = QStringLiteral("HFquilo2");
 const QString kV1Extension = QStringLiteral("HFquilo");
 // The file keeps the name that sets it apart from the older version's

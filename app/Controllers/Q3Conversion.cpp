@@ -31,7 +31,6 @@
 
 namespace {
 
-const QString kQ3Extension = QStringLiteral("HFquilo3");
 constexpr uint32_t kMaxItemBytes = 0x7fffffff;
 
 bool HasExtension(const QString &path, const char *extension)

@@ -52,6 +52,8 @@ std::optional<QString> PathToCacheFolder();
 QString NotebookFolderPath();
 void SetNotebookFolderPath(const QString &folder);
 
+// The container's extension, which every notebook written today has.
+inline const QString kQ3Extension = QStringLiteral("HFquilo3");
 // The notebook extensions, compared without regard to case: "HFquilo3" (the
 // container), "HFquilo2" (a compound file), "HFquilo" (a folder).
 const QStringList &NotebookExtensions();

@@ -7,7 +7,7 @@
 
 bool IsQ3Path(const QString &path)
 {
-    return QFileInfo(path).suffix().compare(kSyncNotebookExtension, Qt::CaseInsensitive) == 0;
+    return QFileInfo(path).suffix().compare(kQ3Extension, Qt::CaseInsensitive) == 0;
 }
 
 QString SyncLockPath(const QString &masterPath, const QString &notebookGuid)

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "Core/fileSupport.h"
+
 #include <QString>
 
 // The files around a shared notebook's master: its extension, its lock file
 // and the rights every computer that shares it needs.
 
-// The extension of a notebook container file; a master with another is of an
-// older format.
-inline const QString kSyncNotebookExtension = QStringLiteral("HFquilo3");
+// Whether the path has the container's extension (kQ3Extension); a master
+// with another is of an older format.
 bool IsQ3Path(const QString &path);
 
 // The master's lock file: hidden, in the master's folder, named by the

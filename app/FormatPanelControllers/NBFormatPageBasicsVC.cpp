@@ -2,13 +2,14 @@
 
 #include "FormatPanelControllers/NBModelPanelControls.h"
 
-#include "Views/NBPageViewOwner.h"
 #include "Model/NBDateText.h"
 #include "Model/NBNotebook.h"
+#include "Model/NBNotebookNotices.h"
 #include "Model/NBPage.h"
 #include "Model/NBUndo.h"
 #include "NotificationCenter.h"
 #include "Views/NBPageView.h"
+#include "Views/NBPageViewOwner.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>

@@ -38,7 +38,7 @@ bool NBNotebook::redirectMaster(const QStringList &fileRefGuids, bool reportErro
         return false;
     }
     m_redirectedMaster = RedirectedMaster{masterPath, false};
-    const QString localPath = QDir(folder).absoluteFilePath(name + u'.' + kSyncNotebookExtension);
+    const QString localPath = QDir(folder).absoluteFilePath(name + u'.' + kQ3Extension);
     for (const QString &extension : {QStringLiteral("HFquilo2"), QStringLiteral("HFquilo")}) {
         const QString older = QDir(folder).absoluteFilePath(name + u'.' + extension);
         if (!QFileInfo::exists(localPath) && QFileInfo::exists(older) && NotebookGuidFromPath(older) == guid()) {

@@ -128,10 +128,10 @@ bool NBNotebook::simpleSyncUpload(const QString &masterPath, QString &reason)
     // Both files carry the sync's time, so that the next sync finds them equal.
     SetFileModificationDate(m_notebookPath, DateFromSeconds(m_lastSyncTime));
 
-    QString target = FixNotebookPathExtension(masterPath, kSyncNotebookExtension);
+    QString target = FixNotebookPathExtension(masterPath, kQ3Extension);
     // A folder of our own for the copy: no other user can put anything in its place.
     QTemporaryDir folder;
-    const QString temporary = folder.path() + u'/' + name() + u'.' + kSyncNotebookExtension;
+    const QString temporary = folder.path() + u'/' + name() + u'.' + kQ3Extension;
     BWError error;
     bool replaced = folder.isValid() && CopyWholeFile(m_notebookPath, temporary, reason) &&
                     setNotebookStatus(temporary, QString(), reason);
@@ -167,7 +167,7 @@ bool NBNotebook::simpleSyncDownload(const QString &masterPath, const QDateTime &
     }
     const QString oldPath = m_notebookPath;
     const QString folder = QFileInfo(oldPath).absolutePath();
-    const QString copy = UniqueFileName(folder, name(), kSyncNotebookExtension);
+    const QString copy = UniqueFileName(folder, name(), kQ3Extension);
     if (!CopyWholeFile(masterPath, copy, reason)) {
         QFile::remove(copy);
         return false;
@@ -177,7 +177,7 @@ bool NBNotebook::simpleSyncDownload(const QString &masterPath, const QDateTime &
         QFile::remove(copy);
         return false;
     }
-    const QString aside = UniqueFileName(folder, name(), kSyncNotebookExtension);
+    const QString aside = UniqueFileName(folder, name(), kQ3Extension);
     if (!QFile::rename(oldPath, aside) || !m_fileController || !m_fileController->updateNotebookPath(aside)) {
         QFile::remove(copy);
         if (QFileInfo::exists(aside))

@@ -149,7 +149,7 @@ QString NBNotebook::pathToMaster()
     const QString path = m_masterLocator->path();
     if (IsQ3Path(path))
         return path;
-    const QString converted = FixNotebookPathExtension(path, kSyncNotebookExtension);
+    const QString converted = FixNotebookPathExtension(path, kQ3Extension);
     return QFileInfo::exists(converted) ? converted : path;
 }
 
