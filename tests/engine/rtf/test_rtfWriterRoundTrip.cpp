@@ -268,8 +268,8 @@ TEST_F(RtfWriterRoundTripTest, FoundInputsComeBack)
         // before it.
         "\\rtf1\\trowd\\intbl\\\n",
         // Text after a row's last cell in RTF that says it is ours.
-        "{\\rtf1{\\*\\generator Harrowfen Lumaret 2.1.0;}{\\*\\lumrtable\\cols1}"
-        "\\trowd\\cellx1\\pard\\intbl a\\cell b\\cell\\row}",
+        ("{\\rtf1{\\*\\generator Harrowfen Lumaret 2.1.0;}{\\*\\lumrtable\\cols1}"
+         "\\trowd\\cellx1\\pard\\intbl a\\cell b\\cell\\row}"),
         // A row of ours without our table group: its border, a paragraph's,
         // has no background, and "none" comes back as another colour that
         // means none.
