@@ -395,7 +395,7 @@ void NBRecorder::deliverSnapshot(const QString &session)
         return;
     const QImage picture = m_newestPicture.toImage();
     if (picture.isNull())
-        LogString(QStringLiteral("Image capture failed. %1").arg(QStringLiteral("The picture could not be read.")));
+        LogString(QStringLiteral("Image capture failed. The picture could not be read."));
     m_delegate->snapshotReady(picture);
 }
 

@@ -303,7 +303,7 @@ TEST_F(ExportHtmlTest, BordersAndPictures)
     const Kolor pale(250, 240, 200, 100);
     const struct {
         const char *what;
-        BorderSpec spec;
+        BorderSpec look;
         const char *styles;  // after the block's size
     } cases[] = {
         {"none without background", border(kBorderSpecNone, 1, 0, 6, red, kNoKolor), ""},
@@ -319,7 +319,7 @@ TEST_F(ExportHtmlTest, BordersAndPictures)
     std::vector<std::shared_ptr<NBTextNote>> notes;
     for (const auto &c : cases) {
         notes.push_back(textNote(*page, QRectF(20, 40, 100, 30), QString::fromLatin1(c.what)));
-        notes.back()->setBorderSpec(c.spec);
+        notes.back()->setBorderSpec(c.look);
     }
     const std::unique_ptr<BWImage> picture = BWImage::initWithCGImage(QImage::fromData(png(6, 4)), QSizeF());
     ASSERT_TRUE(picture);

@@ -45,7 +45,7 @@ struct Chain
 
 } // namespace
 
-QByteArray BuildCompoundFile(const std::vector<CompoundStreamSpec> &streams, const CompoundLayout &layout)
+QByteArray BuildCompoundFile(const std::vector<CompoundStream> &streams, const CompoundLayout &layout)
 {
     // Small streams go to the mini stream, one 64-byte sector after another.
     QByteArray miniStream;
@@ -59,7 +59,7 @@ QByteArray BuildCompoundFile(const std::vector<CompoundStreamSpec> &streams, con
     };
     std::vector<Entry> entries;
     std::vector<Chain> chains;
-    for (const CompoundStreamSpec &stream : streams) {
+    for (const CompoundStream &stream : streams) {
         const auto size = uint32_t(stream.bytes.size());
         if (size < 4096 && size > 0) {
             const auto first = uint32_t(miniStream.size() / kMiniSector);
@@ -272,13 +272,13 @@ struct Pair
 
 } // namespace
 
-std::vector<CompoundStreamSpec> BuildWordStreams(const WordDocumentSpec &spec)
+std::vector<CompoundStream> BuildWordStreams(const WordDocumentPlan &plan)
 {
     QByteArray document(kTextAt, '\0');
     QByteArray pieceTable;
     std::vector<uint32_t> cps{0};
     std::vector<QByteArray> descriptors;
-    for (const WordPieceSpec &piece : spec.pieces) {
+    for (const WordPiecePlan &piece : plan.pieces) {
         const auto at = uint32_t(document.size());
         QByteArray descriptor(8, '\0');
         Put32(descriptor, 2, piece.eightBit ? (at * 2) | 0x40000000u : at);
@@ -299,9 +299,9 @@ std::vector<CompoundStreamSpec> BuildWordStreams(const WordDocumentSpec &spec)
         pieceTable += descriptor;
     document = Padded(document, 512);
     const auto paragraphPage = uint32_t(document.size() / 512);
-    document += Fkp(uint32_t(kTextAt), textEnd, spec.paragraphSprms, true);
+    document += Fkp(uint32_t(kTextAt), textEnd, plan.paragraphSprms, true);
     const auto characterPage = paragraphPage + 1;
-    document += Fkp(uint32_t(kTextAt), textEnd, spec.characterSprms, false);
+    document += Fkp(uint32_t(kTextAt), textEnd, plan.characterSprms, false);
     if (document.size() < 4096)
         document.resize(4096, '\0');
 
@@ -313,7 +313,7 @@ std::vector<CompoundStreamSpec> BuildWordStreams(const WordDocumentSpec &spec)
         if (table.size() % 2)
             table += '\0';
     };
-    add(1, StyleSheet(spec.normalCharacterSprms));
+    add(1, StyleSheet(plan.normalCharacterSprms));
     add(12, OneEntryPlc(uint32_t(kTextAt), textEnd, characterPage));
     add(13, OneEntryPlc(uint32_t(kTextAt), textEnd, paragraphPage));
     add(15, FontTable());
@@ -325,22 +325,22 @@ std::vector<CompoundStreamSpec> BuildWordStreams(const WordDocumentSpec &spec)
     add(33, clx + pieceTable);
 
     Put16(document, 0, 0xA5EC);
-    Put16(document, 2, spec.nFib);
-    Put16(document, 10, spec.flags | (spec.tableIsOne ? 0x0200 : 0));
-    Put16(document, 32, spec.csw);
+    Put16(document, 2, plan.nFib);
+    Put16(document, 10, plan.flags | (plan.tableIsOne ? 0x0200 : 0));
+    Put16(document, 32, plan.csw);
     Put16(document, 62, 22);
-    Put32(document, 76, uint32_t(spec.ccpText >= 0 ? spec.ccpText : int32_t(cps.back())));
+    Put32(document, 76, uint32_t(plan.ccpText >= 0 ? plan.ccpText : int32_t(cps.back())));
     Put16(document, 152, 93);
     for (const Pair &pair : pairs) {
         Put32(document, 154 + 8 * pair.index, pair.fc);
         Put32(document, 154 + 8 * pair.index + 4, pair.lcb);
     }
-    std::vector<CompoundStreamSpec> streams{{QStringLiteral("WordDocument"), document},
-                                            {spec.tableIsOne ? QStringLiteral("1Table") : QStringLiteral("0Table"), table}};
-    if (spec.tableIsOne)
+    std::vector<CompoundStream> streams{{QStringLiteral("WordDocument"), document},
+                                            {plan.tableIsOne ? QStringLiteral("1Table") : QStringLiteral("0Table"), table}};
+    if (plan.tableIsOne)
         streams.push_back({QStringLiteral("0Table"), QByteArray(600, 'x')});
-    if (spec.dataBytes > 0) {
-        QByteArray data(spec.dataBytes, '\0');
+    if (plan.dataBytes > 0) {
+        QByteArray data(plan.dataBytes, '\0');
         for (qsizetype k = 0; k < data.size(); ++k)
             data[k] = char(k * 7 + k / 256);
         streams.push_back({QStringLiteral("Data"), data});
@@ -348,7 +348,7 @@ std::vector<CompoundStreamSpec> BuildWordStreams(const WordDocumentSpec &spec)
     return streams;
 }
 
-QByteArray BuildWordFile(const WordDocumentSpec &spec, const CompoundLayout &layout)
+QByteArray BuildWordFile(const WordDocumentPlan &plan, const CompoundLayout &layout)
 {
-    return BuildCompoundFile(BuildWordStreams(spec), layout);
+    return BuildCompoundFile(BuildWordStreams(plan), layout);
 }

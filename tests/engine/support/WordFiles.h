@@ -11,7 +11,7 @@
 // streams, and a minimal document (FIB, style sheet, piece table, bin tables
 // and formatted disk pages) to put in it.
 
-struct CompoundStreamSpec
+struct CompoundStream
 {
     QString name;
     QByteArray bytes;
@@ -30,10 +30,10 @@ struct CompoundLayout
     QString strayStream;
 };
 
-QByteArray BuildCompoundFile(const std::vector<CompoundStreamSpec> &streams, const CompoundLayout &layout = {});
+QByteArray BuildCompoundFile(const std::vector<CompoundStream> &streams, const CompoundLayout &layout = {});
 
 // One piece of the main text.
-struct WordPieceSpec
+struct WordPiecePlan
 {
     std::u16string text;
     bool eightBit = false;  // stored one byte a character (only units up to 0xFF)
@@ -41,9 +41,9 @@ struct WordPieceSpec
 };
 
 // A document of one paragraph and character run over all its text.
-struct WordDocumentSpec
+struct WordDocumentPlan
 {
-    std::vector<WordPieceSpec> pieces;
+    std::vector<WordPiecePlan> pieces;
     int32_t ccpText = -1;  // -1: all the pieces' text
     uint16_t nFib = 193;
     uint16_t flags = 0x1000;  // fExtChar
@@ -59,9 +59,9 @@ struct WordDocumentSpec
 };
 
 // The streams of a document (WordDocument, the table stream, Data).
-std::vector<CompoundStreamSpec> BuildWordStreams(const WordDocumentSpec &spec);
+std::vector<CompoundStream> BuildWordStreams(const WordDocumentPlan &plan);
 // Those streams in a compound file.
-QByteArray BuildWordFile(const WordDocumentSpec &spec, const CompoundLayout &layout = {});
+QByteArray BuildWordFile(const WordDocumentPlan &plan, const CompoundLayout &layout = {});
 
 // Where the FIB is in the WordDocument stream, for tests that damage it.
 inline constexpr int kTestFibBytes = 1024;

@@ -55,11 +55,11 @@ bool Logged(const Reading &reading, int32_t code)
     return reading.log.contains(QStringLiteral("Word import failed - %1").arg(code));
 }
 
-WordDocumentSpec Simple(const std::u16string &text = u"Hello\r")
+WordDocumentPlan Simple(const std::u16string &text = u"Hello\r")
 {
-    WordDocumentSpec spec;
-    spec.pieces = {{text, false}};
-    return spec;
+    WordDocumentPlan plan;
+    plan.pieces = {{text, false}};
+    return plan;
 }
 
 QByteArray Sprm(uint16_t sprm, std::initializer_list<uint8_t> operand)
@@ -99,7 +99,7 @@ TEST_F(Word97ReaderTest, DamagedCompoundFilesFailWithTheirCode)
         {"shorter than a header", [] { return BuildWordFile(Simple()).left(300); }, 6101},
         {"no streams", [] { return BuildCompoundFile({{QStringLiteral("Other"), QByteArray(5000, 'a')}}); }, 6103},
         {"no table stream", [] {
-             std::vector<CompoundStreamSpec> streams = BuildWordStreams(Simple());
+             std::vector<CompoundStream> streams = BuildWordStreams(Simple());
              streams.erase(streams.begin() + 1);
              return BuildCompoundFile(streams);
          }, 6103},
@@ -120,26 +120,26 @@ TEST_F(Word97ReaderTest, FibChecksRefuseOtherFiles)
     struct Case
     {
         const char *name;
-        std::function<void(WordDocumentSpec &)> change;
+        std::function<void(WordDocumentPlan &)> change;
         int32_t code;
     };
     const Case cases[] = {
-        {"old nFib", [](WordDocumentSpec &spec) { spec.nFib = 176; }, 6104},
-        {"csw", [](WordDocumentSpec &spec) { spec.csw = 13; }, 6104},
-        {"no fExtChar", [](WordDocumentSpec &spec) { spec.flags = 0; }, 6104},
-        {"encrypted", [](WordDocumentSpec &spec) { spec.flags |= 0x0100; }, 6105},
+        {"old nFib", [](WordDocumentPlan &plan) { plan.nFib = 176; }, 6104},
+        {"csw", [](WordDocumentPlan &plan) { plan.csw = 13; }, 6104},
+        {"no fExtChar", [](WordDocumentPlan &plan) { plan.flags = 0; }, 6104},
+        {"encrypted", [](WordDocumentPlan &plan) { plan.flags |= 0x0100; }, 6105},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
-        WordDocumentSpec spec = Simple();
-        test.change(spec);
-        const Reading reading = Read(BuildWordFile(spec));
+        WordDocumentPlan plan = Simple();
+        test.change(plan);
+        const Reading reading = Read(BuildWordFile(plan));
         EXPECT_FALSE(reading.ok);
         EXPECT_TRUE(Logged(reading, test.code));
         EXPECT_EQ(reading.error, test.code == 6105 ? QStringLiteral("The file is password-protected and therefore cannot be read")
                                                    : QString());
     }
-    std::vector<CompoundStreamSpec> streams = BuildWordStreams(Simple());
+    std::vector<CompoundStream> streams = BuildWordStreams(Simple());
     streams[0].bytes[0] = 0;
     EXPECT_TRUE(Logged(Read(BuildCompoundFile(streams)), 6104)) << "wIdent";
     streams = BuildWordStreams(Simple());
@@ -170,9 +170,9 @@ TEST_F(Word97ReaderTest, ReadsEveryLayoutAlike)
     const std::u16string text = u"A longer paragraph that fills more than one sector once it is long enough. " + std::u16string(700, u'x') + u"\r";
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
-        WordDocumentSpec spec = Simple(text);
-        spec.tableIsOne = test.tableIsOne;
-        const Reading reading = Read(BuildWordFile(spec, test.layout));
+        WordDocumentPlan plan = Simple(text);
+        plan.tableIsOne = test.tableIsOne;
+        const Reading reading = Read(BuildWordFile(plan, test.layout));
         EXPECT_TRUE(reading.ok) << reading.log.join(u'\n').toStdString();
         EXPECT_EQ(reading.body.size(), text.size());
     }
@@ -182,9 +182,9 @@ TEST_F(Word97ReaderTest, SmallStreamsAreReadFromTheMiniStream)
 {
     for (const int32_t size : {2048, 4095, 4096, 5000}) {
         SCOPED_TRACE(size);
-        WordDocumentSpec spec = Simple();
-        spec.dataBytes = size;
-        const std::vector<CompoundStreamSpec> streams = BuildWordStreams(spec);
+        WordDocumentPlan plan = Simple();
+        plan.dataBytes = size;
+        const std::vector<CompoundStream> streams = BuildWordStreams(plan);
         const QByteArray file = BuildCompoundFile(streams, CompoundLayout{true, false, 3, {}, {}});
         CompoundFile compound;
         ASSERT_TRUE(compound.open(file));
@@ -202,7 +202,7 @@ TEST_F(Word97ReaderTest, PiecesAndCharacterTranslation)
     struct Case
     {
         const char *name;
-        std::vector<WordPieceSpec> pieces;
+        std::vector<WordPiecePlan> pieces;
         int32_t ccpText;
         std::u16string body;
     };
@@ -216,10 +216,10 @@ TEST_F(Word97ReaderTest, PiecesAndCharacterTranslation)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
-        WordDocumentSpec spec;
-        spec.pieces = test.pieces;
-        spec.ccpText = test.ccpText;
-        const Reading reading = Read(BuildWordFile(spec));
+        WordDocumentPlan plan;
+        plan.pieces = test.pieces;
+        plan.ccpText = test.ccpText;
+        const Reading reading = Read(BuildWordFile(plan));
         EXPECT_TRUE(reading.ok) << reading.log.join(u'\n').toStdString();
         EXPECT_EQ(reading.body, test.body);
     }
@@ -249,12 +249,12 @@ TEST_F(Word97ReaderTest, CharacterSprmsOverABoldStyle)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
-        WordDocumentSpec spec = Simple(u"Text\r");
-        spec.normalCharacterSprms = Sprm(0x0835, {1});
-        spec.characterSprms = test.sprms;
+        WordDocumentPlan plan = Simple(u"Text\r");
+        plan.normalCharacterSprms = Sprm(0x0835, {1});
+        plan.characterSprms = test.sprms;
         LumaretDocPtr document = NewLumaretDoc(kDocMove);
         QString error;
-        ASSERT_TRUE(ReadWord6Document(document.get(), BuildWordFile(spec), &error));
+        ASSERT_TRUE(ReadWord6Document(document.get(), BuildWordFile(plan), &error));
         EXPECT_TRUE(test.holds(CharsAt(document.get(), KnotLimitCp(document.get(), 0))));
     }
 }
@@ -280,12 +280,12 @@ TEST_F(Word97ReaderTest, PieceModifiersApplyTheirSprm)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
-        WordDocumentSpec spec;
-        spec.pieces = {{u"Text\r", false, test.prm}};
+        WordDocumentPlan plan;
+        plan.pieces = {{u"Text\r", false, test.prm}};
         LumaretDocPtr document = NewLumaretDoc(kDocMove);
         QString error;
         LogCapture log;
-        ASSERT_TRUE(ReadWord6Document(document.get(), BuildWordFile(spec), &error));
+        ASSERT_TRUE(ReadWord6Document(document.get(), BuildWordFile(plan), &error));
         const CharProperties characters = CharsAt(document.get(), KnotLimitCp(document.get(), 0));
         EXPECT_EQ(characters.bold, test.bold);
         EXPECT_EQ(characters.italic, test.italic);
@@ -373,11 +373,11 @@ TEST_F(Word97ReaderTest, ParagraphSprmsAndLevelRange)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
-        WordDocumentSpec spec = Simple(u"Text\r");
-        spec.paragraphSprms = test.sprms;
+        WordDocumentPlan plan = Simple(u"Text\r");
+        plan.paragraphSprms = test.sprms;
         LumaretDocPtr document = NewLumaretDoc(kDocMove);
         QString error;
-        ASSERT_TRUE(ReadWord6Document(document.get(), BuildWordFile(spec), &error));
+        ASSERT_TRUE(ReadWord6Document(document.get(), BuildWordFile(plan), &error));
         PropertyRecord record;
         FetchMainTextParaProps(document.get(), KnotLimitCp(document.get(), 0), nullptr, &record);
         EXPECT_TRUE(test.holds(record.props.paraProps));
@@ -391,7 +391,7 @@ TEST_F(Word97ReaderTest, DamagedDocumentsFailCleanly)
 {
     QFile fixture(QStringLiteral(QUILO_FIXTURES_DIR "/word/formats.doc"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-    WordDocumentSpec built = Simple(u"Some text\r\x07more\r");
+    WordDocumentPlan built = Simple(u"Some text\r\x07more\r");
     built.characterSprms = Sprm(0x0835, {1}) + Sprm(0x4A43, {24, 0});
     built.paragraphSprms = Sprm(0x2416, {1}) + Sprm(0xD620, {7, 0, 2, 15, 8, 1, 0, 0});
     const QByteArray files[] = {fixture.readAll(), BuildWordFile(built)};
