@@ -30,7 +30,7 @@ KinkEntry KinkAt(const LumaretDoc *document, int32_t cp)
     return kink;
 }
 
-void SetKinkData(LumaretDoc *document, int32_t cp, uint32_t value, uint32_t extra)
+void SetKinkValueAndExtra(LumaretDoc *document, int32_t cp, uint32_t value, uint32_t extra)
 {
     KinkEntry kink = KinkAt(document, cp);
     kink.value = value;
@@ -82,12 +82,12 @@ LumaretDocPtr SourceWithKnots()
     LumaretDoc *source = document.get();
     const uint32_t bookmarkIndex = 0;
     source->bookmarkGuidMap->addEntry(&bookmarkIndex, kGuid);
-    SetKinkData(source, kBodyStart + 41, kVarBookRefPage, 0);  // the page of GUID-map entry 0
+    SetKinkValueAndExtra(source, kBodyStart + 41, kVarBookRefPage, 0);  // the page of GUID-map entry 0
     PictureEntry picture{};
     picture.image = new CountedObject;
     source->pictureInfos->addEntry(&picture);
-    SetKinkData(source, kBodyStart + 42, 0, 3);
-    SetKinkData(source, kBodyStart + 43, 0, 3);
+    SetKinkValueAndExtra(source, kBodyStart + 42, 0, 3);
+    SetKinkValueAndExtra(source, kBodyStart + 43, 0, 3);
     return document;
 }
 

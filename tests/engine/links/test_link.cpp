@@ -15,6 +15,8 @@
 
 using namespace std::string_literals;
 
+namespace LinkTests {
+
 namespace {
 
 QString Segment(LumaretDoc *document, const KnotInfo &knot, uint32_t segment)
@@ -237,3 +239,5 @@ TEST_F(LinkTest, TheLinkStyleReachesTheHiddenUrlAndLeavesTheShownPaneAlone)
         CurrentPane(doc)->hostView = nullptr;
     }
 }
+
+}  // namespace LinkTests
