@@ -237,7 +237,7 @@ public:
     // NTBK entry must carry the notebook GUID when one is given. The data
     // formats of the entries, when given (0: not known), are kept in the
     // locators. False with the reason in error.
-    bool storeDirectory(const uint8_t *entries, uint64_t entryCount, const std::optional<QString> &notebookGuid,
+    bool storeDirectory(const std::vector<Q3DBDirectoryEntry> &entries, const std::optional<QString> &notebookGuid,
                         QStringList &fileRefGuids, QString &error, const uint32_t *formats = nullptr);
     // The locator's data format, read from its element prefix on first use
     // (ERR when that cannot be read).
@@ -300,7 +300,7 @@ private:
     // Goes on in a copy of the damaged file beside it, which is never written.
     void moveToRepairedCopy(Q3Repair &repair);
     void postRepairAlert(const Q3Repair &repair) const;
-    void freeSpaceAroundDirectory(const uint8_t *entries, uint64_t entryCount, uint64_t fileSize);
+    void freeSpaceAroundDirectory(const std::vector<Q3DBDirectoryEntry> &entries, uint64_t fileSize);
     void reportOpenFailure(const QString &message, bool reportErrors);
     // Whether the open file is something else than a container: it does not
     // begin with the container's magic (an empty or tiny file neither).

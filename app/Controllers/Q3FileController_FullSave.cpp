@@ -326,8 +326,9 @@ bool Q3FileController::reopenAfterFullSave(uint64_t entryCount)
     startFromCommittedFile();
     QStringList fileRefGuids;
     QString message;
-    if (!storeDirectory(static_cast<const uint8_t *>(m_newDirectory->firstEntry()), entryCount, std::nullopt,
-                        fileRefGuids, message)) {
+    if (!storeDirectory(
+            UnpackQ3DBDirectoryEntries(static_cast<const uint8_t *>(m_newDirectory->firstEntry()), entryCount),
+            std::nullopt, fileRefGuids, message)) {
         m_fileError = kFileErrorDamaged;
         return false;
     }

@@ -96,13 +96,13 @@ bool Q3FileController::readPrefix(Q3DBFilePrefix &prefix, QString &message)
     return true;
 }
 
-bool Q3FileController::storeDirectory(const uint8_t *entries, uint64_t entryCount,
+bool Q3FileController::storeDirectory(const std::vector<Q3DBDirectoryEntry> &entries,
                                       const std::optional<QString> &notebookGuid, QStringList &fileRefGuids,
                                       QString &error, const uint32_t *formats)
 {
-    m_directory.reserve(qsizetype(entryCount));
-    for (uint64_t index = 0; index < entryCount; ++index) {
-        const Q3DBDirectoryEntry entry = Q3DBDirectoryEntry::unpack(entries + index * kQ3RecordSize);
+    m_directory.reserve(qsizetype(entries.size()));
+    for (size_t index = 0; index < entries.size(); ++index) {
+        const Q3DBDirectoryEntry &entry = entries[index];
         // Every entry's bounds are checked, an IGNO entry's too, before it is dropped.
         if (!Q3DBEntryInBounds(entry, m_logicalFileSize)) {
             error = QStringLiteral("Bad directory entry offset");
@@ -145,14 +145,13 @@ bool Q3FileController::storeDirectory(const uint8_t *entries, uint64_t entryCoun
 // blocks that a crash left past the directory. No committed state refers to
 // it, so it is free at once, and the first commit lists it as free. A file
 // whose entries overlap its directory is left as it is.
-void Q3FileController::freeSpaceAroundDirectory(const uint8_t *entries, uint64_t entryCount, uint64_t fileSize)
+void Q3FileController::freeSpaceAroundDirectory(const std::vector<Q3DBDirectoryEntry> &entries, uint64_t fileSize)
 {
     const uint64_t start = m_directoryLocator.location;
     const uint64_t end = start + kQ3RecordSize + m_directoryLocator.length;
     uint64_t before = kQ3RecordSize;
     uint64_t after = std::max(fileSize, end);
-    for (uint64_t index = 0; index < entryCount; ++index) {
-        const Q3DBDirectoryEntry entry = Q3DBDirectoryEntry::unpack(entries + index * kQ3RecordSize);
+    for (const Q3DBDirectoryEntry &entry : entries) {
         const std::optional<uint64_t> entryEnd = Q3DBEntryEnd(entry);
         if (!entryEnd)
             return;

@@ -78,10 +78,7 @@ bool Q3FileController::storeCheckedDirectory(const Q3DBDirectoryData &entries, c
 {
     // The prefixes are read in file order, so that reads that follow one
     // another are served from the reader's window; the entries keep their order.
-    std::vector<Q3DBDirectoryEntry> unpacked;
-    unpacked.reserve(entries.count());
-    for (uint64_t index = 0; index < entries.count(); ++index)
-        unpacked.push_back(Q3DBDirectoryEntry::unpack(entries.entries.get() + index * kQ3RecordSize));
+    const std::vector<Q3DBDirectoryEntry> unpacked = entries.unpacked();
     std::vector<uint64_t> byLocation(unpacked.size());
     std::iota(byLocation.begin(), byLocation.end(), 0);
     std::sort(byLocation.begin(), byLocation.end(),
@@ -101,8 +98,8 @@ bool Q3FileController::storeCheckedDirectory(const Q3DBDirectoryData &entries, c
         sound[index] = otherNotebook || formats[index].has_value() ||
                        (entry.type == kQ3TypeFree && Q3DBEntryInBounds(entry, prefix.logicalSize));
     }
-    std::vector<uint8_t> kept;
-    kept.reserve(entries.length);
+    std::vector<Q3DBDirectoryEntry> kept;
+    kept.reserve(unpacked.size());
     std::vector<uint32_t> keptFormats;
     keptFormats.reserve(unpacked.size());
     std::vector<Q3DBDirectoryEntry> damaged;
@@ -111,8 +108,7 @@ bool Q3FileController::storeCheckedDirectory(const Q3DBDirectoryData &entries, c
         if (entry.type == kQ3TypeIgnore)
             continue;
         if (sound[index]) {
-            const uint8_t *record = entries.entries.get() + index * kQ3RecordSize;
-            kept.insert(kept.end(), record, record + kQ3RecordSize);
+            kept.push_back(entry);
             keptFormats.push_back(formats[index].value_or(0));
         } else if (entry.type == kQ3TypeFree) {
             LogString(QStringLiteral("Free block past the file's end dropped -- %1").arg(m_notebookPath));
@@ -120,11 +116,11 @@ bool Q3FileController::storeCheckedDirectory(const Q3DBDirectoryData &entries, c
             damaged.push_back(entry);
         }
     }
-    if (!storeDirectory(kept.data(), kept.size() / kQ3RecordSize, guid, fileRefGuids, message, keptFormats.data()))
+    if (!storeDirectory(kept, guid, fileRefGuids, message, keptFormats.data()))
         return false;
     if (damaged.empty()) {
         if (!m_readOnly)
-            freeSpaceAroundDirectory(entries.entries.get(), entries.count(), m_accessor->fileSize());
+            freeSpaceAroundDirectory(unpacked, m_accessor->fileSize());
         return true;
     }
 
@@ -177,17 +173,17 @@ bool Q3FileController::recoverLostDirectory(const Q3DBFilePrefix &prefix, const 
     if (const std::optional<Q3DBFilePrefix> found = newestValidDirectory(prefix)) {
         FileErrorCode code = 0;
         const std::optional<Q3DBDirectoryData> entries = ReadQ3DBDirectory(*m_accessor, *found, code);
-        if (!entries || !storeDirectory(entries->entries.get(), entries->count(), guid, fileRefGuids, message))
+        const std::vector<Q3DBDirectoryEntry> unpacked =
+            entries ? entries->unpacked() : std::vector<Q3DBDirectoryEntry>();
+        if (!entries || !storeDirectory(unpacked, guid, fileRefGuids, message))
             return false;
         uint8_t directoryPrefix[kQ3RecordSize];
         if (m_accessor->readDataTo(directoryPrefix, kQ3RecordSize, found->directoryOffset))
             m_lastCommitTime = Q3DBElementPrefix::unpack(directoryPrefix).modificationTime;
         // Blocks are written after the end of everything the directory knew of.
         writtenAfter = found->logicalSize;
-        for (uint64_t index = 0; index < entries->count(); ++index)
-            writtenAfter = std::max(writtenAfter, Q3DBEntryEnd(Q3DBDirectoryEntry::unpack(
-                                                      entries->entries.get() + index * kQ3RecordSize))
-                                                      .value_or(0));
+        for (const Q3DBDirectoryEntry &entry : unpacked)
+            writtenAfter = std::max(writtenAfter, Q3DBEntryEnd(entry).value_or(0));
     }
     for (const Q3FoundElement &element : Q3ScanElements(*m_accessor, writtenAfter, fileSize)) {
         Q3ElementLocator locator = element.locator;

@@ -118,6 +118,20 @@ Q3DBDirectoryEntry Q3DBDirectoryEntry::unpack(const uint8_t *record)
     return entry;
 }
 
+std::vector<Q3DBDirectoryEntry> UnpackQ3DBDirectoryEntries(const uint8_t *entries, uint64_t count)
+{
+    std::vector<Q3DBDirectoryEntry> all;
+    all.reserve(count);
+    for (uint64_t index = 0; index < count; ++index)
+        all.push_back(Q3DBDirectoryEntry::unpack(entries + index * kQ3RecordSize));
+    return all;
+}
+
+std::vector<Q3DBDirectoryEntry> Q3DBDirectoryData::unpacked() const
+{
+    return UnpackQ3DBDirectoryEntries(entries.get(), count());
+}
+
 std::optional<uint64_t> Q3DBEntryEnd(const Q3DBDirectoryEntry &entry)
 {
     // A free block's length is the whole block; an element adds its prefix,

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class BWArray;
 class BWFileReader;
@@ -158,7 +159,12 @@ struct Q3DBDirectoryData {
     std::unique_ptr<uint8_t[], Release> entries;
     uint64_t length = 0;
     uint64_t count() const { return length / kQ3RecordSize; }
+    // Every entry unpacked, in the stored order.
+    std::vector<Q3DBDirectoryEntry> unpacked() const;
 };
+
+// The count entries stored from the address on, unpacked in their order.
+std::vector<Q3DBDirectoryEntry> UnpackQ3DBDirectoryEntries(const uint8_t *entries, uint64_t count);
 
 // Reads the directory element that the prefix names: tag "Q3E>", type and
 // format DIRE, a data length that is a multiple of 64 and ends within the

@@ -6,7 +6,6 @@
 #include "Core/fileSupport.h"
 #include "Model/NBFileRefHold.h"
 #include "Model/NBNotebook.h"
-#include "NotificationCenter.h"
 #include "bwFileSupportCore.h"
 #include "bwLog.h"
 #include "bwPathStrings.h"
@@ -71,10 +70,7 @@ NBFileRef::NBFileRef(const QString &guid) : NBElement(guid)
     setElementType(kElementFileRef);
 }
 
-NBFileRef::~NBFileRef()
-{
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
-}
+NBFileRef::~NBFileRef() = default;
 
 void FileRefUseMayHaveChanged(const NBElement *fileRef)
 {
@@ -110,12 +106,7 @@ bool NBFileRef::finishInit(NBNotebook &notebook)
     m_notebook = &notebook;
     if (Q3FileController *controller = fileController())
         m_embeddedInText = controller->embeddedInText(guid());
-    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, QStringLiteral("hfquilo.purge"), nullptr, [this](const platform::Notification &note) {
-        purge(CurrentElementTime(), note.userInfo.value(QStringLiteral("strong")).toBool());
-    });
-    center.addObserver(this, QStringLiteral("hfquilo.detach"), &notebook,
-                       [this](const platform::Notification &) { shutDown(); });
+    notebook.adoptFileRef(std::static_pointer_cast<NBFileRef>(shared_from_this()));
     return true;
 }
 

@@ -1,8 +1,12 @@
 #include "Model/NBNotebook.h"
 
+#include "Model/NBFileRef.h"
+
 #include "NotificationCenter.h"
 #include "bwLog.h"
 #include "bwStrings.h"
+
+#include <algorithm>
 
 NBNotebook::NBNotebook(const QString &guid) : NBContainerElement(guid)
 {
@@ -12,6 +16,10 @@ NBNotebook::NBNotebook(const QString &guid) : NBContainerElement(guid)
 
 NBNotebook::~NBNotebook()
 {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    // A reference that outlives its notebook no longer points at it.
+    for (const std::shared_ptr<NBFileRef> &fileRef : liveAdoptedFileRefs())
+        fileRef->shutDown();
     // The steps are freed while the notebook that owns their state is whole.
     m_undoManager.reset();
     if (m_fileController && m_fileController->notebook() == this)
@@ -81,6 +89,40 @@ QString NBNotebook::replaceGuid(const QString &oldGuid, const QString &newGuid,
     element->setGuid(guid);
     registerElement(element);
     return guid;
+}
+
+void NBNotebook::adoptFileRef(const std::shared_ptr<NBFileRef> &fileRef)
+{
+    if (m_adoptedFileRefs.empty()) {
+        platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+        center.addObserver(this, QStringLiteral("hfquilo.purge"), nullptr, [this](const platform::Notification &note) {
+            const uint64_t now = CurrentElementTime();
+            const bool strong = note.userInfo.value(QStringLiteral("strong")).toBool();
+            for (const std::shared_ptr<NBFileRef> &live : liveAdoptedFileRefs())
+                live->purge(now, strong);
+        });
+        center.addObserver(this, QStringLiteral("hfquilo.detach"), this, [this](const platform::Notification &) {
+            for (const std::shared_ptr<NBFileRef> &live : liveAdoptedFileRefs())
+                live->shutDown();
+        });
+    }
+    if (m_adoptedFileRefs.size() >= m_adoptedFileRefsPruneAt) {
+        std::erase_if(m_adoptedFileRefs, [](const std::weak_ptr<NBFileRef> &made) { return made.expired(); });
+        m_adoptedFileRefsPruneAt = std::max<size_t>(64, 2 * m_adoptedFileRefs.size());
+    }
+    m_adoptedFileRefs.push_back(fileRef);
+}
+
+// Taken whole before any is called, so that a reference freed on the way is
+// never reached.
+std::vector<std::shared_ptr<NBFileRef>> NBNotebook::liveAdoptedFileRefs()
+{
+    std::vector<std::shared_ptr<NBFileRef>> live;
+    live.reserve(m_adoptedFileRefs.size());
+    for (const std::weak_ptr<NBFileRef> &made : m_adoptedFileRefs)
+        if (std::shared_ptr<NBFileRef> fileRef = made.lock())
+            live.push_back(std::move(fileRef));
+    return live;
 }
 
 QString NBNotebook::matchingGuidFromVault(const QString &guid)

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class NBFileRef;
 class NBPage;
 class NBSection;
 class QDateTime;
@@ -120,6 +121,10 @@ public:
     GuidMap &templateMap() override { return m_templateMap; }
     bool addImageFileRef(const QString &guid, const QByteArray &bytes, const QString &extension) override;
     const QHash<QString, std::shared_ptr<NBElement>> &repository() const { return m_repository; }
+    // The reference made for the notebook hears the program's purge and the
+    // notebook's detach through the notebook's own two registrations, not
+    // two of its own: a large notebook makes one reference per text note.
+    void adoptFileRef(const std::shared_ptr<NBFileRef> &fileRef);
     const QStringList &guidVault() const { return m_guidVault; }
     // The GUID of the first page of the first section; empty when there is none.
     QString firstPageGuid() const;
@@ -474,6 +479,11 @@ private:
     QHash<QString, std::shared_ptr<NBElement>> m_repository;
     QStringList m_guidVault;
     QHash<QString, QString> m_vaultInstances;  // text -> the vault's instance
+    // Every reference made for the notebook that may still live; the expired
+    // are dropped whenever the list has doubled.
+    std::vector<std::weak_ptr<NBFileRef>> m_adoptedFileRefs;
+    size_t m_adoptedFileRefsPruneAt = 64;
+    std::vector<std::shared_ptr<NBFileRef>> liveAdoptedFileRefs();
     GuidMap m_templateMap;
 
     int32_t m_notebookType = kNotebookTypeUser;

@@ -36,7 +36,9 @@ qsizetype _numberLengthAt(QStringView text, qsizetype start, Words words)
     qsizetype at = start;
     if (at < text.size() && (text[at] == u'-' || text[at] == u'+'))
         ++at;
-    if (words == Words::NumbersAndNonFinite) {
+    // Most places start no number: the words are looked for only after an
+    // "n" or an "i".
+    if (words == Words::NumbersAndNonFinite && at < text.size() && (text[at] == u'n' || text[at] == u'i')) {
         const QStringView rest = text.sliced(at);
         if (rest.startsWith(QLatin1String("nan")) || rest.startsWith(QLatin1String("inf")))
             return at + 3 - start;

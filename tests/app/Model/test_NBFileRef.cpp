@@ -468,8 +468,11 @@ TEST_F(FileRefTest, PurgeDropsUnusedCaches)
         EXPECT_EQ(!std::holds_alternative<std::monostate>(fileRef->cachedData()), c.kept) << c.what;
     }
 
-    // The application's purge notification reaches every reference.
+    // The application's purge notification reaches every reference, also
+    // after many made for the notebook were freed on the way.
     host.shown = false;
+    for (int freed = 0; freed < 300; ++freed)
+        NBFileRef::fileRefWithNotebook(*notebook, QString());
     const std::shared_ptr<NBFileRef> fileRef = NBFileRef::fileRefWithNotebook(*notebook, QString());
     fileRef->setCachedData(QByteArray("bytes"));
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.purge"), nullptr);
@@ -479,9 +482,16 @@ TEST_F(FileRefTest, PurgeDropsUnusedCaches)
     EXPECT_EQ(fileRef->cacheLastUsed(), 0u);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(fileRef->cachedData()));
 
-    // Closing the notebook detaches its references.
+    // Closing the notebook detaches its references, and only its own.
+    auto other = std::make_shared<NBNotebook>(QStringLiteral("0A1B2C3D-0000-4000-8000-0000000000E1"));
+    const std::shared_ptr<NBFileRef> othersRef = NBFileRef::fileRefWithNotebook(*other, QString());
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.detach"), notebook.get());
     EXPECT_FALSE(fileRef->notebookElement());
+    EXPECT_EQ(othersRef->notebookElement(), other.get());
+
+    // A reference that outlives its notebook no longer names it.
+    other.reset();
+    EXPECT_FALSE(othersRef->notebookElement());
 }
 
 // A recording whose folder moved is found in the recordings folder by name.
