@@ -9,7 +9,9 @@
 // - its full save in place, against writing the same rows into a new
 //   database (WAL, synchronous=FULL, one transaction).
 // Each of ours is followed by the peer's in the same loop, so that both meet
-// the same load of the machine; the counter "ratio" is ours over the peer's.
+// the same load of the machine; the counter "ratio" is ours over the peer's,
+// "cpu_ratio" the same for the process's CPU time: on a loaded machine the
+// wall time also holds the waits for a core, which fall unevenly.
 
 #include "Controllers/NBNotebookManager.h"
 #include "Controllers/Q3FileController.h"
@@ -32,6 +34,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -138,11 +141,31 @@ struct NoBackups : TestModelSettings {
 
 using Clock = std::chrono::steady_clock;
 
-void ReportRatio(benchmark::State &state, Clock::duration ours, Clock::duration theirs)
+// The CPU time of the process, its threads' together, in seconds.
+double ProcessCpuSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
+}
+
+// The wall and CPU time that one side took over the iterations.
+struct Spent {
+    Clock::duration wall{};
+    double cpu = 0;
+    void add(Clock::time_point start, Clock::time_point end, double cpuStart, double cpuEnd)
+    {
+        wall += end - start;
+        cpu += cpuEnd - cpuStart;
+    }
+};
+
+void ReportRatio(benchmark::State &state, const Spent &ours, const Spent &theirs)
 {
     const double iterations = double(state.iterations());
-    state.counters["peer_ms"] = std::chrono::duration<double, std::milli>(theirs).count() / iterations;
-    state.counters["ratio"] = std::chrono::duration<double>(ours) / std::chrono::duration<double>(theirs);
+    state.counters["peer_ms"] = std::chrono::duration<double, std::milli>(theirs.wall).count() / iterations;
+    state.counters["ratio"] = std::chrono::duration<double>(ours.wall) / std::chrono::duration<double>(theirs.wall);
+    state.counters["cpu_ratio"] = theirs.cpu > 0 ? ours.cpu / theirs.cpu : 0;
 }
 
 void BM_TextNotebookFileSize(benchmark::State &state)
@@ -176,19 +199,22 @@ void BM_TextNotebookStartBesidePeer(benchmark::State &state)
     const int pages = int(state.range(0));
     const TextNotebook &notebook = MadeTextNotebook(pages);
     NBNotebookManager &manager = *SharedBenchManager().manager;
-    Clock::duration ours{};
-    Clock::duration theirs{};
+    Spent ours;
+    Spent theirs;
     double modelBytes = 0;
     for (auto _ : state) {
         const double heapBefore = HeapInUse();
+        const double cpuStart = ProcessCpuSeconds();
         const Clock::time_point start = Clock::now();
         const std::shared_ptr<NBNotebook> open = manager.openNotebook(notebook.path, kNotebookTypeUser, false);
         if (!open || !open->elementForGuid(open->firstPageGuid(), kElementPage))
             Fail("can't open the text notebook");
         const Clock::time_point opened = Clock::now();
+        const double cpuOpened = ProcessCpuSeconds();
         modelBytes = HeapInUse() - heapBefore;
         manager.closeNotebookCore(open.get());
 
+        const double peerCpuStart = ProcessCpuSeconds();
         const Clock::time_point peerStart = Clock::now();
         sqlite3 *db = nullptr;
         if (sqlite3_open_v2(notebook.database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
@@ -206,8 +232,8 @@ void BM_TextNotebookStartBesidePeer(benchmark::State &state)
         if (size_t(rows.size()) != notebook.rows.size())
             Fail("the peer did not read every row");
         const Clock::time_point peerEnd = Clock::now();
-        ours += opened - start;
-        theirs += peerEnd - peerStart;
+        ours.add(start, opened, cpuStart, cpuOpened);
+        theirs.add(peerStart, peerEnd, peerCpuStart, ProcessCpuSeconds());
         state.SetIterationTime(std::chrono::duration<double>(opened - start).count());
     }
     ReportRatio(state, ours, theirs);
@@ -224,21 +250,24 @@ void BM_TextNotebookFullSaveBesidePeer(benchmark::State &state)
     if (!open)
         Fail("can't open the text notebook");
     QTemporaryDir folder;
-    Clock::duration ours{};
-    Clock::duration theirs{};
+    Spent ours;
+    Spent theirs;
     for (auto _ : state) {
+        const double cpuStart = ProcessCpuSeconds();
         const Clock::time_point start = Clock::now();
         if (!open->saveTo(QString(), false))
             Fail("the full save failed");
         const Clock::time_point saved = Clock::now();
+        const double cpuSaved = ProcessCpuSeconds();
         const QString database = folder.filePath(QStringLiteral("Saved.sqlite"));
         WriteDatabase(database, notebook.rows);
         const Clock::time_point written = Clock::now();
+        const double cpuWritten = ProcessCpuSeconds();
         QFile::remove(database);
         QFile::remove(database + QStringLiteral("-wal"));
         QFile::remove(database + QStringLiteral("-shm"));
-        ours += saved - start;
-        theirs += written - saved;
+        ours.add(start, saved, cpuStart, cpuSaved);
+        theirs.add(saved, written, cpuSaved, cpuWritten);
         state.SetIterationTime(std::chrono::duration<double>(saved - start).count());
     }
     ReportRatio(state, ours, theirs);
