@@ -81,23 +81,38 @@ std::shared_ptr<NBElement> *LevelSlot(NBSyncRecord &record)
     }
 }
 
-// Hands the element to the notebook's store, after each of its children.
-class StorageElementStore final : public NBElementStore
-{
-public:
-    explicit StorageElementStore(NBNotebookStorage &storage) : m_storage(storage) {}
-    void saveElement(NBElement &element) override { m_storage.saveElement(element.shared_from_this()); }
-
-private:
-    NBNotebookStorage &m_storage;
-};
-
+// Hands the element's own record to its notebook's store. Its children were
+// merged level by level below it: each one that changed was written there,
+// each one copied in was written by the copy, and the others are as stored.
 bool SaveInNotebook(NBSyncRecord &record, const std::shared_ptr<NBElement> &element)
 {
-    if (record.notebook && record.notebook->storage() && element) {
-        StorageElementStore store(*record.notebook->storage());
-        element->saveElement(store);
-    }
+    if (record.notebook && record.notebook->storage() && element)
+        record.notebook->storage()->saveElement(element);
+    return true;
+}
+
+QStringList ChildGuids(const NBElement &parent)
+{
+    QStringList guids;
+    guids.reserve(qsizetype(parent.children().size()));
+    for (const std::shared_ptr<NBElement> &child : parent.children())
+        guids.append(child->guid());
+    return guids;
+}
+
+// Gives the side's parent its merged children. A parent whose list changed
+// is marked changed and written; a notebook's own record is written when its
+// file is committed.
+bool SetMergedChildren(NBSyncRecord &side, const std::shared_ptr<NBElement> &parent, const QStringList &guids)
+{
+    const QStringList before = ChildGuids(*parent);
+    if (!parent->setSyncChildren(guids, *side.notebook))
+        return false;
+    if (ChildGuids(*parent) == before)
+        return true;
+    parent->setDirtyForSync();
+    if (parent->elementType() != kElementNotebook)
+        SaveInNotebook(side, parent);
     return true;
 }
 
@@ -251,14 +266,14 @@ bool SyncOneLevel(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion)
     const std::shared_ptr<NBElement> &masterParent = a.isLocal ? parents.b : parents.a;
     if (!localParent || !masterParent || !local.notebook || !master.notebook)
         return false;
-    if (!masterParent->setSyncChildren(elementUnion, *master.notebook))
+    if (!SetMergedChildren(master, masterParent, elementUnion))
         return false;
     QStringList localChildren = elementUnion;
     if (localParent->elementType() == kElementNotebook)
         localChildren += local.notebook->sectionConflictGuids();
     else if (localParent->elementType() == kElementSection)
         localChildren += local.notebook->pageConflictGuids();
-    return localParent->setSyncChildren(localChildren, *local.notebook);
+    return SetMergedChildren(local, localParent, localChildren);
 }
 
 bool SyncOneElement(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion, qsizetype &index)

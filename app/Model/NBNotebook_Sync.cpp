@@ -48,7 +48,7 @@ public:
     {
         if (m_master) {
             m_master->setSyncing(false);
-            // What a merge changes in the master it has saved whole: closing
+            // What a merge changes in the master it has committed: closing
             // writes nothing more into someone else's file, refused or not.
             m_master->setLockReason(kLockReasonBackupCopy);
             m_master->prepareToClose(false);
@@ -99,6 +99,16 @@ std::optional<uint64_t> RecordNumber(const QString &record, const QString &eleme
     bool ok = false;
     const uint64_t value = record.mid(start + open.size(), end - start - open.size()).trimmed().toULongLong(&ok);
     return ok ? std::optional<uint64_t>(value) : std::nullopt;
+}
+
+// Whether the notebook's first page, which its file's preview shows, is
+// another than before the merge or was changed by it.
+bool FirstPageChanged(const NBNotebook &notebook, const QString &before)
+{
+    if (notebook.firstPageGuid() != before)
+        return true;
+    const std::vector<std::shared_ptr<NBElement>> &sections = notebook.children();
+    return !sections.empty() && !sections.front()->children().empty() && sections.front()->children().front()->dirty();
 }
 
 // The result of a failed creation of the lock file.
@@ -327,6 +337,7 @@ int32_t NBNotebook::mergeWithMaster(NBNotebook &master, QString &reason, bool *m
     const QString shownPage = m_windowController ? m_windowController->shownPageGuid() : QString();
     const bool coverPage = !m_needCoverPage && !m_suppressCoverPage;
     const QString firstPage = coverPage ? firstPageGuid() : QString();
+    const QString masterFirstPage = master.firstPageGuid();
 
     NBSyncRecord remote;
     remote.guid = guid();
@@ -377,7 +388,13 @@ int32_t NBNotebook::mergeWithMaster(NBNotebook &master, QString &reason, bool *m
         master.m_lastSyncTime = syncTime;
         master.m_saveUseSyncTime = true;
         master.setName(fileNameMinusExtension(m_notebookPath));
-        if (!master.saveTo(QString(), false) && result == kSyncSynchronized) {
+        if (FirstPageChanged(master, masterFirstPage))
+            master.m_needCoverPage = true;
+        // Only what the merge changed was written into the master, in room no
+        // committed state names; the commit makes it the master's state at
+        // once. A sync of a few changes costs them, not the whole notebook.
+        const bool committed = master.m_storage && master.m_storage->commit(master, true);
+        if (!committed && result == kSyncSynchronized) {
             reason = QStringLiteral("The shared version can't be saved; check your device or cloud storage capacity");
             result = kSyncFailed;
         }
