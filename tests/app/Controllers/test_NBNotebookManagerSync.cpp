@@ -25,11 +25,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -126,11 +128,10 @@ protected:
         return names;
     }
 
-    // The one text note of the first page, made on first use.
-    static std::shared_ptr<NBTextNote> planNote(NBNotebook &notebook)
+    // The page's first text note; none.
+    static std::shared_ptr<NBTextNote> textNote(const NBPage &page)
     {
-        const std::shared_ptr<NBPage> page = firstSection(notebook)->pages().front();
-        for (const std::shared_ptr<NBNote> &note : page->notes())
+        for (const std::shared_ptr<NBNote> &note : page.notes())
             if (auto text = std::dynamic_pointer_cast<NBTextNote>(note); text && note->noteType() == kNoteTypeText)
                 return text;
         return nullptr;
@@ -139,9 +140,14 @@ protected:
     // Writes the text into the plan note as the page view would.
     static void writePlan(NBNotebook &notebook, const QString &text)
     {
-        const std::shared_ptr<NBPage> page = firstSection(notebook)->pages().front();
+        writeText(notebook, firstSection(notebook)->pages().front(), text);
+    }
+
+    // Writes the text into the page's text note, made on first use, as the page view would.
+    static void writeText(NBNotebook &notebook, const std::shared_ptr<NBPage> &page, const QString &text)
+    {
         page->setReady(true);
-        std::shared_ptr<NBTextNote> note = planNote(notebook);
+        std::shared_ptr<NBTextNote> note = textNote(*page);
         if (!note) {
             note = std::dynamic_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
             note->setFrame(QRectF(45, 100, 300, 60));
@@ -156,9 +162,11 @@ protected:
         page->setReady(false);
     }
 
-    static QString planText(NBNotebook &notebook)
+    static QString planText(NBNotebook &notebook) { return pageText(*firstSection(notebook)->pages().front()); }
+
+    static QString pageText(const NBPage &page)
     {
-        const std::shared_ptr<NBTextNote> note = planNote(notebook);
+        const std::shared_ptr<NBTextNote> note = textNote(page);
         return note ? note->plainTextString().trimmed() : QString();
     }
 
@@ -197,6 +205,75 @@ protected:
             notebook->save(clock);
             ASSERT_TRUE(notebook->shareTo(shared, simple));
         });
+    }
+
+    static std::shared_ptr<NBSection> sectionNamed(NBNotebook &notebook, const QString &name)
+    {
+        for (const std::shared_ptr<NBElement> &child : notebook.children())
+            if (auto section = std::static_pointer_cast<NBSection>(child); section->name() == name)
+                return section;
+        return nullptr;
+    }
+
+    static std::shared_ptr<NBPage> pageNamed(NBNotebook &notebook, const QString &name)
+    {
+        for (const std::shared_ptr<NBElement> &section : notebook.children())
+            for (const std::shared_ptr<NBPage> &page : std::static_pointer_cast<NBSection>(section)->pages())
+                if (page->name() == name)
+                    return page;
+        return nullptr;
+    }
+
+    // What both sides must agree on after a merge: the sections, their pages
+    // in order and each page's text; conflict copies, which stay local, left out.
+    static QStringList outline(NBNotebook &notebook)
+    {
+        QStringList lines;
+        for (const std::shared_ptr<NBElement> &child : notebook.children()) {
+            const auto section = std::static_pointer_cast<NBSection>(child);
+            if (section->conflict())
+                continue;
+            lines.append(section->name());
+            for (const std::shared_ptr<NBPage> &page : section->pages())
+                if (!page->conflict())
+                    lines.append(QStringLiteral("  ") + page->name() + QStringLiteral(": ") + pageText(*page));
+        }
+        return lines;
+    }
+
+    // The master as stored: its outline and the record of each section, page
+    // and note by GUID.
+    struct StoredMaster {
+        QStringList outline;
+        QHash<QString, QString> records;
+    };
+
+    static StoredMaster readMaster(NBNotebookManager &manager, const QString &path)
+    {
+        StoredMaster stored;
+        const std::shared_ptr<NBNotebook> notebook =
+            manager.createNotebookFromFile(path, kNotebookTypeTemplate, false);
+        if (!notebook)
+            return stored;
+        stored.outline = outline(*notebook);
+        const std::function<void(const NBElement &)> keep = [&](const NBElement &element) {
+            for (const std::shared_ptr<NBElement> &child : element.children()) {
+                stored.records.insert(child->guid(), notebook->storage()->copyString(child->guid()).value_or(QString()));
+                keep(*child);
+            }
+        };
+        keep(*notebook);
+        notebook->prepareToClose(false);
+        return stored;
+    }
+
+    // The GUIDs of the page and of its notes.
+    static QStringList pageGuids(const NBPage &page)
+    {
+        QStringList guids{page.guid()};
+        for (const std::shared_ptr<NBNote> &note : page.notes())
+            guids.append(note->guid());
+        return guids;
     }
 
     // Ben opens the master and so gets his local copy.
@@ -583,4 +660,196 @@ TEST_F(SharedNotebookTest, SimpleSyncCopiesTheNewerFileOverTheOlder)
         notebooks.removeIf([](const QString &name) { return name.startsWith(u'.'); });
         EXPECT_EQ(notebooks, QStringList{kName + QStringLiteral(".HFquilo3")});
     });
+}
+
+// Both computers change the same notebook between syncs: a note changed on
+// both sides, a page deleted on each side, a page put first on one side. The
+// master takes only what changed: every element left alone keeps its stored
+// record byte for byte, and after each sync the master holds exactly what the
+// local copy holds, conflict pages aside.
+TEST_F(SharedNotebookTest, MergeWritesOnlyChangesAndBothSidesAgree)
+{
+    ASSERT_TRUE(engine.started);
+    const QStringList home{QStringLiteral("H1"), QStringLiteral("H2"), QStringLiteral("H3"), QStringLiteral("H4")};
+    const QStringList work{QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3")};
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = manager.createNotebookFile(localPath(), kNotebookTypeUser);
+        ASSERT_TRUE(notebook);
+        manager.addNotebook(notebook);
+        writePlan(*notebook, QStringLiteral("Plan"));
+        for (const auto &[sectionName, pages] : {std::pair{QStringLiteral("Home"), home},
+                                                  std::pair{QStringLiteral("Work"), work}}) {
+            const std::shared_ptr<NBSection> section = notebook->createSection(QString(), sectionName);
+            for (const QString &name : pages) {
+                const std::shared_ptr<NBPage> page = section->createPage(QString(), name, true);
+                page->setDefaultOptions();
+                writeText(*notebook, page, QStringLiteral("text of ") + name);
+            }
+            notebook->storage()->saveElement(section);
+        }
+        notebook->setDirty(true);
+        notebook->save(clock);
+        // Made before the share, not in its second, which counts them as new.
+        tick();
+        ASSERT_TRUE(notebook->shareTo(shared, false));
+    });
+    tick();
+    benJoins();
+
+    // The elements no sync below changes: the first section and its page, and
+    // the pages nobody touches, with their notes.
+    QStringList untouched;
+    StoredMaster before;
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        untouched.append(firstSection(*notebook)->guid());
+        for (const QString &name : {QStringLiteral("Untitled"), QStringLiteral("H1"), QStringLiteral("H3"),
+                                    QStringLiteral("W1"), QStringLiteral("W2")}) {
+            const std::shared_ptr<NBPage> page = pageNamed(*notebook, name);
+            ASSERT_TRUE(page) << name.toStdString();
+            untouched += pageGuids(*page);
+        }
+        before = readMaster(manager, master);
+    });
+    const auto expectUntouched = [&](const StoredMaster &now) {
+        for (const QString &guid : untouched) {
+            SCOPED_TRACE(guid.toStdString());
+            ASSERT_TRUE(before.records.contains(guid));
+            EXPECT_FALSE(before.records.value(guid).isEmpty());
+            EXPECT_EQ(now.records.value(guid), before.records.value(guid));
+        }
+    };
+
+    // Ben, offline: deletes H4, puts a new page first in Work.
+    tick();
+    as(ben, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        sectionNamed(*notebook, QStringLiteral("Home"))->deletePage(pageNamed(*notebook, QStringLiteral("H4")));
+        const std::shared_ptr<NBSection> section = sectionNamed(*notebook, QStringLiteral("Work"));
+        const std::shared_ptr<NBPage> page = section->createPage(QString(), QStringLiteral("Ben's first"), true);
+        page->setDefaultOptions();
+        std::vector<std::shared_ptr<NBElement>> pages = section->children();
+        std::rotate(pages.begin(), pages.end() - 1, pages.end());
+        section->setChildren(pages);
+        section->setDirty(true);
+        notebook->storage()->saveElement(page);
+        notebook->storage()->saveElement(section);
+        settle(*notebook);
+    });
+
+    // Ann changes H2 too, deletes W3 and syncs first.
+    tick();
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        writeText(*notebook, pageNamed(*notebook, QStringLiteral("H2")), QStringLiteral("Ann's H2"));
+        sectionNamed(*notebook, QStringLiteral("Work"))->deletePage(pageNamed(*notebook, QStringLiteral("W3")));
+        settle(*notebook);
+        tick();
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+        const StoredMaster now = readMaster(manager, master);
+        EXPECT_EQ(now.outline, outline(*notebook));
+        EXPECT_FALSE(now.outline.join(u'\n').contains(QStringLiteral("W3")));
+        expectUntouched(now);
+    });
+
+    // Ben changes H2 after her and syncs: his H2 goes to a conflict page and
+    // hers takes its place; her deletion reaches him, his deletion and new
+    // page reach the master, whose Work section, changed by her since, is the
+    // newer one.
+    tick();
+    QStringList agreed;
+    as(ben, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        writeText(*notebook, pageNamed(*notebook, QStringLiteral("H2")), QStringLiteral("Ben's H2"));
+        settle(*notebook);
+        tick();
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+        agreed = outline(*notebook);
+        EXPECT_EQ(agreed, (QStringList{QStringLiteral("Untitled"), QStringLiteral("  Untitled: Plan"),
+                                       QStringLiteral("Home"), QStringLiteral("  H1: text of H1"),
+                                       QStringLiteral("  H2: Ann's H2"), QStringLiteral("  H3: text of H3"),
+                                       QStringLiteral("Work"), QStringLiteral("  Ben's first: "),
+                                       QStringLiteral("  W1: text of W1"), QStringLiteral("  W2: text of W2")}));
+        const QString conflictName = QStringLiteral("H2 \u2014 Conflict With Ann");
+        const std::shared_ptr<NBPage> conflict = pageNamed(*notebook, conflictName);
+        ASSERT_TRUE(conflict) << pageNames(*notebook).join(u',').toStdString();
+        EXPECT_TRUE(conflict->conflict());
+        EXPECT_EQ(conflict->parent(), sectionNamed(*notebook, QStringLiteral("Home")));
+        bool bensTextKept = false;
+        for (const std::shared_ptr<NBNote> &note : conflict->notes())
+            if (auto text = std::dynamic_pointer_cast<NBTextNote>(note))
+                bensTextKept = bensTextKept || text->plainTextString().trimmed() == QStringLiteral("Ben's H2");
+        EXPECT_TRUE(bensTextKept);
+        const StoredMaster now = readMaster(manager, master);
+        EXPECT_EQ(now.outline, agreed);
+        EXPECT_FALSE(now.records.contains(conflict->guid()));
+        expectUntouched(now);
+    });
+
+    // Ann syncs again: Ben's deletion in Home, the section he changed last,
+    // reaches her; nothing else moves.
+    tick();
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+        EXPECT_FALSE(pageNamed(*notebook, QStringLiteral("H4")));
+        EXPECT_EQ(pageText(*pageNamed(*notebook, QStringLiteral("H2"))), QStringLiteral("Ann's H2"));
+        expectUntouched(readMaster(manager, master));
+    });
+}
+// A merge that outlives the lock's age keeps the lock: each status step
+// touches it. The shell below sees every step; at each it finds the lock as
+// the step before left it, then ages it past what another computer would
+// break. Found fresh again at the next step, the lock was touched in between,
+// and another computer still finds the master busy.
+TEST_F(SharedNotebookTest, EachStatusStepOfAMergeTouchesTheLock)
+{
+    annShares();
+    tick();
+    benJoins();
+    struct LockWatch : NBNotebookManagerShell {
+        QString lock;
+        NBNotebook *notebook = nullptr;
+        QStringList seen;
+        void setProgressStatus(const QString &status) override
+        {
+            const QFileInfo file(lock);
+            if (!file.exists()) {
+                seen.append(status + QStringLiteral(": no lock"));
+                return;
+            }
+            const qint64 age = file.lastModified().secsTo(QDateTime::currentDateTime());
+            // What another computer would make of the lock now.
+            int32_t result = -1;
+            const bool taken = !notebook->mutexPath(master, result).isEmpty();
+            seen.append(status + (age < 60 && !taken && result == kSyncBusy ? QStringLiteral(": kept")
+                                                                              : QStringLiteral(": broken")));
+            SetFileModificationDate(lock, QDateTime::currentDateTime().addSecs(-(kSyncLockMaximumAge + 100)));
+        }
+        QString master;
+    } watch;
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        watch.lock = SyncLockPath(master, notebook->guid());
+        watch.master = master;
+        watch.notebook = notebook.get();
+        writePlan(*notebook, QStringLiteral("Changed while the lock ages"));
+        tick();
+        manager.setShell(&watch);
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+        manager.setShell(nullptr);
+    });
+    EXPECT_EQ(watch.seen, (QStringList{QStringLiteral("Locating shared notebook: no lock"),
+                                       QStringLiteral("Checking shared notebook status: no lock"),
+                                       QStringLiteral("Reading shared notebook: kept"),
+                                       QStringLiteral("Synchronizing notebooks: kept"),
+                                       QStringLiteral("Saving synchronized notebooks: kept"),
+                                       QStringLiteral("Synchronization complete: kept")}));
+    EXPECT_FALSE(QFileInfo::exists(watch.lock));
 }
