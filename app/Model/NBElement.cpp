@@ -159,6 +159,28 @@ bool NBElement::sync(NBSyncRecord &, NBSyncRecord &other)
     return true;
 }
 
+namespace {
+
+// The answer of the local copy, whose "the other is newer" means that it
+// takes the master's content, as the merge acts on it: for its sides A and B,
+// the other way round when A is the master's side. Taken as it stands, the
+// newer copy would be told to take the older one's content.
+int32_t AnswerForSides(int32_t localAnswer, const NBSyncRecord &a)
+{
+    if (a.isLocal)
+        return localAnswer;
+    switch (localAnswer) {
+    case kSyncOtherNewer:
+        return kSyncThisNewer;
+    case kSyncThisNewer:
+        return kSyncOtherNewer;
+    default:
+        return localAnswer;
+    }
+}
+
+} // namespace
+
 int32_t NBElement::resolveConflict(NBSyncRecord &a, NBSyncRecord &b)
 {
     NBSyncRecord &local = a.isLocal ? a : b;
@@ -169,7 +191,7 @@ int32_t NBElement::resolveConflict(NBSyncRecord &a, NBSyncRecord &b)
                 BW_ASSERT_FAILED("Page or section conflict reported when both versions exist");
                 return kSyncActionFailed;
             }
-            return local.element->resolveConflict(local, master, master, kConflictBothChanged);
+            return AnswerForSides(local.element->resolveConflict(local, master, master, kConflictBothChanged), a);
         }
         return master.element->resolveConflict(local, master, master, kConflictOnlyInMaster);
     }

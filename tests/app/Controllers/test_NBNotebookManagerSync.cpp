@@ -853,3 +853,69 @@ TEST_F(SharedNotebookTest, EachStatusStepOfAMergeTouchesTheLock)
                                        QStringLiteral("Synchronization complete: kept")}));
     EXPECT_FALSE(QFileInfo::exists(watch.lock));
 }
+
+// A note moved on both computers, its text left alone: no conflict page, the
+// later move wins on both sides. Whichever computer moved last, and so
+// whichever side the merge takes first, the earlier move never overwrites it.
+TEST_F(SharedNotebookTest, LaterMoveOfANoteWinsOnBothSides)
+{
+    ASSERT_TRUE(engine.started);
+    const struct {
+        const char *what;
+        bool benMovesLast;
+    } cases[] = {{"the syncing computer moved last", true}, {"the master's move is the later", false}};
+    for (const auto &moveCase : cases) {
+        SCOPED_TRACE(moveCase.what);
+        annShares();
+        tick();
+        benJoins();
+        const auto move = [&](const Computer &computer, qreal y, bool sync) {
+            tick();
+            as(computer, [&](NBNotebookManager &manager) {
+                const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+                ASSERT_TRUE(notebook);
+                const std::shared_ptr<NBPage> page = firstSection(*notebook)->pages().front();
+                page->setReady(true);
+                const std::shared_ptr<NBTextNote> note = textNote(*page);
+                ASSERT_TRUE(note);
+                note->setReady(true);
+                note->setFrame(QRectF(45, y, 300, 60));
+                note->setDirty(true);
+                notebook->storage()->saveElement(note);
+                notebook->storage()->saveElement(page);
+                note->setReady(false);
+                page->setReady(false);
+                settle(*notebook);
+                if (sync) {
+                    tick();
+                    EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+                }
+            });
+        };
+        // Ann moves the note and syncs; Ben moved it before her or moves it after.
+        if (!moveCase.benMovesLast)
+            move(ben, 200, false);
+        move(ann, 300, true);
+        if (moveCase.benMovesLast)
+            move(ben, 400, false);
+        const qreal latest = moveCase.benMovesLast ? 400 : 300;
+        tick();
+        as(ben, [&](NBNotebookManager &manager) {
+            const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+            ASSERT_TRUE(notebook);
+            EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+            EXPECT_EQ(textNote(*firstSection(*notebook)->pages().front())->frame().top(), latest);
+            EXPECT_EQ(planText(*notebook), QStringLiteral("Plan"));
+            EXPECT_EQ(pageNames(*notebook), QStringList{QStringLiteral("Untitled")});
+            const std::shared_ptr<NBNotebook> onMaster =
+                manager.createNotebookFromFile(master, kNotebookTypeTemplate, false);
+            ASSERT_TRUE(onMaster);
+            EXPECT_EQ(textNote(*firstSection(*onMaster)->pages().front())->frame().top(), latest);
+            onMaster->prepareToClose(false);
+        });
+        // A fresh notebook and master for the next case.
+        for (const Computer *computer : {&ann, &ben})
+            as(*computer, [&](NBNotebookManager &) { QFile::remove(localPath()); });
+        QFile::remove(master);
+    }
+}
