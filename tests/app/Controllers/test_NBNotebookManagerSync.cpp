@@ -444,14 +444,21 @@ TEST_F(SharedNotebookTest, LockFileAgeDecidesBetweenBusyAndBroken)
         const QString lock = SyncLockPath(master, notebook->guid());
         for (const auto &lockCase : cases) {
             SCOPED_TRACE(lockCase.age);
-            ASSERT_TRUE(WriteTestFile(lock, QByteArrayLiteral("Ben")));
-            const qint64 stamp = QDateTime::currentSecsSinceEpoch() - lockCase.age;
-            ASSERT_EQ(QProcess::execute(QStringLiteral("touch"),
-                                        {QStringLiteral("-d"), u'@' + QString::number(stamp), lock}),
-                      0);
-            log.clear();
+            // The age is counted in whole seconds: a try during which the
+            // clock passed into the next second is made again.
+            QString taken;
             int32_t result = -1;
-            const QString taken = notebook->mutexPath(master, result);
+            for (int attempt = 0; attempt < 10; ++attempt) {
+                ASSERT_TRUE(WriteTestFile(lock, QByteArrayLiteral("Ben")));
+                const qint64 now = QDateTime::currentSecsSinceEpoch();
+                ASSERT_EQ(QProcess::execute(QStringLiteral("touch"), {QStringLiteral("-d"),
+                                                                      u'@' + QString::number(now - lockCase.age), lock}),
+                          0);
+                log.clear();
+                taken = notebook->mutexPath(master, result);
+                if (QDateTime::currentSecsSinceEpoch() == now)
+                    break;
+            }
             if (lockCase.broken) {
                 EXPECT_EQ(taken, lock);
                 EXPECT_EQ(result, kSyncSynchronized);
