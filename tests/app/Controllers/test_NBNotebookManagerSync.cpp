@@ -258,7 +258,8 @@ protected:
         stored.outline = outline(*notebook);
         const std::function<void(const NBElement &)> keep = [&](const NBElement &element) {
             for (const std::shared_ptr<NBElement> &child : element.children()) {
-                stored.records.insert(child->guid(), notebook->storage()->copyString(child->guid()).value_or(QString()));
+                const std::optional<QString> record = notebook->storage()->copyString(child->guid());
+                stored.records.insert(child->guid(), record.value_or(QString()));
                 keep(*child);
             }
         };
@@ -451,9 +452,8 @@ TEST_F(SharedNotebookTest, LockFileAgeDecidesBetweenBusyAndBroken)
             for (int attempt = 0; attempt < 10; ++attempt) {
                 ASSERT_TRUE(WriteTestFile(lock, QByteArrayLiteral("Ben")));
                 const qint64 now = QDateTime::currentSecsSinceEpoch();
-                ASSERT_EQ(QProcess::execute(QStringLiteral("touch"), {QStringLiteral("-d"),
-                                                                      u'@' + QString::number(now - lockCase.age), lock}),
-                          0);
+                const QString stamp = u'@' + QString::number(now - lockCase.age);
+                ASSERT_EQ(QProcess::execute(QStringLiteral("touch"), {QStringLiteral("-d"), stamp, lock}), 0);
                 log.clear();
                 taken = notebook->mutexPath(master, result);
                 if (QDateTime::currentSecsSinceEpoch() == now)
