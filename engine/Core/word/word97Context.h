@@ -43,6 +43,10 @@ enum Word97Code : int32_t {
     kWord97InsertUnicode = 6115,
     kWord97ConvertByte = 6116,
     kWord97InsertBytes = 6117,
+    kWord97FieldMarks = 6118,
+    kWord97FieldSeparator = 6119,
+    kWord97FieldEdit = 6120,
+    kWord97FieldCodes = 6121,
     kWord97ZeroRead = 6122,
     kWord97ReadPastStream = 6123,
     kWord97PlcArray = 6124,
@@ -162,6 +166,10 @@ struct WordImportContext
     // Whether the sprms applied to a style's characters named a font.
     bool fontSet = false;
 };
+
+// A picture's place in the text (0x01 in the file) until its run's
+// properties say which picture stands there.
+inline constexpr char16_t kWordPicturePlaceholder = 0x001F;
 
 // Stream reads: the bytes of a stream from an offset. A zero length logs 6122
 // and answers nothing; a read past the stream or its sectors logs the

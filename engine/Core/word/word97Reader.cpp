@@ -9,6 +9,7 @@
 #include "properties/propertyFetch.h"
 #include "word/word97Context.h"
 #include "word/word97Formatting.h"
+#include "word/word97Structures.h"
 #include "word/wordImportState.h"
 
 #include <exception>
@@ -147,6 +148,14 @@ void RemoveHiddenText(LumaretDoc *document)
     }
 }
 
+void ReleaseImportLocations(LumaretDoc *document)
+{
+    delete document->importLocations1;
+    document->importLocations1 = nullptr;
+    delete document->importLocations2;
+    document->importLocations2 = nullptr;
+}
+
 bool ImportSteps(WordImportContext &context)
 {
     if (!OpenStreams(context))
@@ -158,15 +167,14 @@ bool ImportSteps(WordImportContext &context)
     if (!ImportWordStyleSheet(context) || !ReadWordPieces(context) || !InsertWordText(context))
         return false;
     UpdateWordCpArrays();
-    // Issue 109 records the main text's fields here (fcPlcfFldMom) for ConvertWordFields.
-    if (!AddWordRuns(context))
+    if (!RecordWordFields(context) || !AddWordRuns(context))
         return false;
-    // Issue 109 places the shapes anchored in the main text here (ImportWordShapes).
-    if (!InsertPendingKnots() || !ConvertWordTables())
+    ImportWordShapes(context);
+    if (!InsertPendingKnots() || !ConvertWordTables() || !ConvertWordFields(context))
         return false;
-    // Issue 109 converts the recorded fields here (ConvertWordFields).
     RemoveHiddenText(context.document);
-    // Issue 109 converts the lists here when context.listsPresent (ConvertWordLists).
+    if (context.listsPresent)
+        ConvertWordLists(context);
     return true;
 }
 
@@ -174,7 +182,8 @@ bool ImportSteps(WordImportContext &context)
 
 bool ReadWord6Document(LumaretDoc *document, QByteArrayView file, QString *errorText)
 {
-    if (!InitWordImport(document))
+    // Links and lists are made through a pane, as the user would make them.
+    if ((document->paneCount == 0 && !SetupPane(document, nullptr)) || !InitWordImport(document))
         return false;
     WordImportContext context;
     context.document = document;
@@ -191,6 +200,7 @@ bool ReadWord6Document(LumaretDoc *document, QByteArrayView file, QString *error
     }
     if (context.savedOptions.paneContents != 0)
         RestoreDisplay(context);
+    ReleaseImportLocations(document);
     ReleaseWordImport();
     if (!done)
         BW_ASSERT_FAILED("Word 6 import failed");

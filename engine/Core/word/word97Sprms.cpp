@@ -9,6 +9,7 @@
 #include "properties/property.h"
 #include "word/word97Colours.h"
 #include "word/word97Sprms.h"
+#include "word/word97Structures.h"
 #include "word/wordImportState.h"
 
 #include <algorithm>
@@ -113,7 +114,6 @@ void ApplyParagraphSprm(WordImportContext &context, uint16_t sprm, const uint8_t
             break;
         const uint16_t value = WordU16(operand);
         paragraph.listIndex = value == 0xF801 ? 0 : value >= 0xF802 ? uint16_t(65536 - value) : value;
-        // Issue 109 turns the paragraphs that name a list into lists (ConvertWordLists).
         context.listsPresent |= paragraph.listIndex != 0;
         break;
     }
@@ -252,15 +252,17 @@ void ApplyCharacterSprm(WordImportContext &context, uint16_t sprm, const uint8_t
         }
         return;
     case 0x6A03:
-        // Issue 109 places the picture whose data this names at the run's U+001F (ImportWordPicture).
+        if (!ReadsCharacters(context) || context.readingStyleSheet || RunCp(context) >= context.insertCp
+            || CharacterAtCp(context.document, RunCp(context)) != kWordPicturePlaceholder)
+            return;
+        ImportWordPicture(context, RunCp(context), WordU32(operand));
         return;
     case 0x6A09:
         if (!ReadsCharacters(context) || context.readingStyleSheet || size < 4)
             return;
-        // Issue 109 maps the symbol font's private characters (0xF000 up) through
-        // its bullet table. Control characters would stand for structure the text has not.
-        if (WordU16(operand + 2) >= 0x20 && WordU16(operand + 2) < 0xF000)
-            ReplaceRunCharacter(context, WordU16(operand + 2));
+        // Control characters would stand for structure the text has not.
+        if (WordU16(operand + 2) >= 0x20)
+            ReplaceRunCharacter(context, WordSymbolBullet(WordU16(operand + 2)));
         return;
     case 0x4A30: ApplyCharacterStyle(context, WordU16(operand)); return;
     case 0xCA31: ApplyStylePermutation(context, operand, size); return;

@@ -75,7 +75,7 @@ void _TranslateWordCharacters(char16_t *units, int32_t count)
         char16_t &unit = units[index];
         switch (unit) {
         case 0x0000: unit = u' '; break;
-        case 0x0001: unit = 0x001F; break;  // a picture's place, until the formatting says what it is
+        case 0x0001: unit = kWordPicturePlaceholder; break;  // a picture's place, until the formatting says what it is
         case 0x0007:
         case 0x000C:
         case 0x000D:

@@ -239,27 +239,49 @@ QByteArray OneEntryPlc(uint32_t first, uint32_t limit, uint32_t value)
     return plc;
 }
 
-QByteArray Fkp(uint32_t first, uint32_t limit, const QByteArray &property, bool paragraph)
+// A formatted disk page of runs {limit fc, property}, the first from first.
+QByteArray Fkp(uint32_t first, const std::vector<std::pair<uint32_t, QByteArray>> &runs, bool paragraph)
 {
     QByteArray page(512, '\0');
+    const auto count = qsizetype(runs.size());
     Put32(page, 0, first);
-    Put32(page, 4, limit);
-    const qsizetype at = 256;
-    page[8] = char(at / 2);
-    if (paragraph) {
-        QByteArray papx;
-        Put16(papx, 0, 0);  // istd Normal
-        papx += property;
-        if (papx.size() % 2)
-            papx += '\0';
-        page[at] = 0;
-        page[at + 1] = char(papx.size() / 2);
-        std::memcpy(page.data() + at + 2, papx.constData(), size_t(papx.size()));
-    } else {
-        page[at] = char(property.size());
-        std::memcpy(page.data() + at + 1, property.constData(), size_t(property.size()));
+    for (qsizetype k = 0; k < count; ++k)
+        Put32(page, 4 * (k + 1), runs[size_t(k)].first);
+    const qsizetype offsets = 4 * (count + 1);
+    qsizetype at = 256;
+    for (qsizetype k = 0; k < count; ++k) {
+        const QByteArray &property = runs[size_t(k)].second;
+        page[paragraph ? offsets + 13 * k : offsets + k] = char(at / 2);
+        if (paragraph) {
+            QByteArray papx;
+            Put16(papx, 0, 0);  // istd Normal
+            papx += property;
+            if (papx.size() % 2)
+                papx += '\0';
+            page[at] = 0;
+            page[at + 1] = char(papx.size() / 2);
+            std::memcpy(page.data() + at + 2, papx.constData(), size_t(papx.size()));
+            at += 2 + papx.size();
+        } else {
+            page[at] = char(property.size());
+            std::memcpy(page.data() + at + 1, property.constData(), size_t(property.size()));
+            at += 2 + property.size() / 2 * 2;
+        }
     }
-    page[511] = 1;
+    Q_ASSERT(at <= 511);
+    page[511] = char(count);
+    return page;
+}
+
+// The runs as the page keeps them: limits in file offsets of 16-bit text.
+std::vector<std::pair<uint32_t, QByteArray>> PageRuns(const std::vector<WordRunPlan> &runs, const QByteArray &whole,
+                                                     uint32_t textEnd)
+{
+    if (runs.empty())
+        return {{textEnd, whole}};
+    std::vector<std::pair<uint32_t, QByteArray>> page;
+    for (const WordRunPlan &run : runs)
+        page.emplace_back(uint32_t(kTextAt) + 2 * run.limitCp, run.sprms);
     return page;
 }
 
@@ -299,11 +321,12 @@ std::vector<CompoundStream> BuildWordStreams(const WordDocumentPlan &plan)
         pieceTable += descriptor;
     document = Padded(document, 512);
     const auto paragraphPage = uint32_t(document.size() / 512);
-    document += Fkp(uint32_t(kTextAt), textEnd, plan.paragraphSprms, true);
+    document += Fkp(uint32_t(kTextAt), PageRuns(plan.paragraphs, plan.paragraphSprms, textEnd), true);
     const auto characterPage = paragraphPage + 1;
-    document += Fkp(uint32_t(kTextAt), textEnd, plan.characterSprms, false);
-    if (document.size() < 4096)
-        document.resize(4096, '\0');
+    document += Fkp(uint32_t(kTextAt), PageRuns(plan.runs, plan.characterSprms, textEnd), false);
+    Q_ASSERT(document.size() <= qsizetype(kTestDocumentTailAt));
+    document.resize(kTestDocumentTailAt, '\0');
+    document += plan.documentTail;
 
     QByteArray table;
     std::vector<Pair> pairs;
@@ -323,6 +346,11 @@ std::vector<CompoundStream> BuildWordStreams(const WordDocumentPlan &plan)
     QByteArray clx(1, char(2));
     Put32(clx, 1, uint32_t(pieceTable.size()));
     add(33, clx + pieceTable);
+    for (const WordTablePart &part : plan.tableParts)
+        add(part.pair, part.bytes + part.after);
+    // The pair counts only the part's own bytes.
+    for (size_t k = pairs.size() - plan.tableParts.size(), p = 0; k < pairs.size(); ++k, ++p)
+        pairs[k].lcb = uint32_t(plan.tableParts[p].bytes.size());
 
     Put16(document, 0, 0xA5EC);
     Put16(document, 2, plan.nFib);
@@ -339,7 +367,9 @@ std::vector<CompoundStream> BuildWordStreams(const WordDocumentPlan &plan)
                                             {plan.tableIsOne ? QStringLiteral("1Table") : QStringLiteral("0Table"), table}};
     if (plan.tableIsOne)
         streams.push_back({QStringLiteral("0Table"), QByteArray(600, 'x')});
-    if (plan.dataBytes > 0) {
+    if (!plan.data.isEmpty())
+        streams.push_back({QStringLiteral("Data"), plan.data});
+    else if (plan.dataBytes > 0) {
         QByteArray data(plan.dataBytes, '\0');
         for (qsizetype k = 0; k < data.size(); ++k)
             data[k] = char(k * 7 + k / 256);

@@ -40,7 +40,29 @@ struct WordPiecePlan
     uint16_t prm = 0;       // the piece's property modifier
 };
 
-// A document of one paragraph and character run over all its text.
+// Formatting over the text up to a cp (each run starts where the one before ended).
+struct WordRunPlan
+{
+    uint32_t limitCp;
+    QByteArray sprms;
+};
+
+// More bytes of the table stream that an (fc, lcb) pair of the FIB locates;
+// the bytes after them follow uncounted (the level formats of the list
+// definitions, say).
+struct WordTablePart
+{
+    int pair;
+    QByteArray bytes;
+    QByteArray after;
+};
+
+// Where the bytes that follow the formatting start in the WordDocument
+// stream, for documents of less than 1,000 bytes of text.
+inline constexpr uint32_t kTestDocumentTailAt = 4096;
+
+// A document of one paragraph and character run over all its text, unless
+// paragraphs or runs are given (text of one 16-bit piece only).
 struct WordDocumentPlan
 {
     std::vector<WordPiecePlan> pieces;
@@ -54,8 +76,14 @@ struct WordDocumentPlan
     QByteArray paragraphSprms;
     QByteArray characterSprms;
     QByteArray normalCharacterSprms;
-    // A Data stream of this many bytes (none for 0).
+    // A Data stream of this many bytes (none for 0), or of these bytes.
     int32_t dataBytes = 0;
+    QByteArray data;
+    std::vector<WordRunPlan> paragraphs;
+    std::vector<WordRunPlan> runs;
+    std::vector<WordTablePart> tableParts;
+    // Bytes of the WordDocument stream at kTestDocumentTailAt.
+    QByteArray documentTail;
 };
 
 // The streams of a document (WordDocument, the table stream, Data).
