@@ -113,11 +113,9 @@ int32_t TypeOfFile(const QString &path, NoteSourceInfo *info)
     case kFileTypeRTFD:
     case kFileTypePlainText:
     case kFileTypeStickies:
-    case kFileTypeTextClipping: noteType = kNoteTypeText; break;
-    // The Word importers come later: until then their files become file
-    // zidir, which keep and open them.
+    case kFileTypeTextClipping:
     case kFileTypeWord97:
-    case kFileTypeWord5:
+    case kFileTypeWord5: noteType = kNoteTypeText; break;
     case kFileTypeFolder: noteType = kNoteTypeFile; break;
     case kFileTypeImage: noteType = ExtensionIs(path, "pdf") ? kNoteTypePDF : kNoteTypeImage; break;
     case kFileTypePictureClipping:

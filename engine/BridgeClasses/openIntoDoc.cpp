@@ -31,6 +31,7 @@
 #include "panes/select.h"
 #include "rtf/rtfReader.h"
 #include "word/word5Reader.h"
+#include "word/word97Reader.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -142,19 +143,24 @@ bool OpenWebLocation(LumaretDoc *document, const QString &path)
     return pane && InsertLink(document, pane, *url, name, true);
 }
 
-// Word 3-5 documents go to the engine's own reader. Word 97-2003 documents
-// wait for theirs; no system reader stands in for them here, so such a file
-// fails with the fallback's message.
+// Word documents go to the engine's own readers. No system reader stands in
+// for a Word 97-2003 file the engine refuses: what the failed attempt
+// inserted goes, and the file fails with the fallback's message.
 bool OpenWord(LumaretDoc *document, const QString &path, FileTypeCode code, QString *message)
 {
     QByteArray data;
     if (ReadFileData(path, &data, message)) {
-        if (code == kFileTypeWord5 &&
-            ReadWord5Document(document, reinterpret_cast<const uint8_t *>(data.constData()), uint32_t(data.size()),
-                              message))
+        const auto *bytes = reinterpret_cast<const uint8_t *>(data.constData());
+        if (code == kFileTypeWord5 && ReadWord5Document(document, bytes, uint32_t(data.size()), message))
             return true;
-        if (code == kFileTypeWord97)
+        if (code == kFileTypeWord97) {
+            if (ReadWord6Document(document, data, message))
+                return true;
+            DocRange body{document, KnotLimitCp(document, 0), document->userLength};
+            if (body.limitCp > body.firstCp)
+                DeleteTextInRange(&body, PaneOf(document));
             *message = QStringLiteral("Can't interpret Word file or import into attributed string.");
+        }
     }
     LogString(QStringLiteral("Can't open file %1. %2").arg(path, *message));
     return false;

@@ -3,7 +3,9 @@
 #include "BWImage.h"
 #include "bwFileSupportCore.h"
 #include "bwPathStrings.h"
+#include "word/word5Format.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -64,6 +66,23 @@ FileTypeCode CodeFromExtension(const QString &extension)
     return rich ? kFileTypeAttributed : kFileTypeUnknown;
 }
 
+// Linux keeps no classic file types: a Mac Word 3-5 document, whose type was
+// 'WDBN', is known by the first word of its file information block. Only a
+// regular file is read, so that a pipe cannot hold the caller up.
+bool IsWord5File(const QFileInfo &info)
+{
+    if (!info.isFile())
+        return false;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(2);
+    if (head.size() < 2)
+        return false;
+    const uint16_t ident = uint16_t(uint8_t(head[0]) << 8 | uint8_t(head[1]));
+    return ident == kWord45Ident || ident == kWord3Ident;
+}
+
 } // namespace
 
 const QStringList g_openFileTypes = {QStringLiteral("htm"),       QStringLiteral("xhtml"),
@@ -94,5 +113,7 @@ FileTypeCode GetFileType(const QString &path)
     const QFileInfo info(path);
     if (!info.exists())
         return kFileTypeUnknown;
+    if (IsWord5File(info))
+        return kFileTypeWord5;
     return _FileTypeFromExtension(pathExtension(path), info.isDir());
 }

@@ -31,8 +31,9 @@ enum FileTypeCode : int32_t {
 extern const QStringList g_openFileTypes;
 
 // The code of the file or folder at the path; 0 when nothing is there. Linux
-// keeps no classic file types, so the extension decides, and a folder is 2
-// whatever its name says.
+// keeps no classic file types: a Mac Word 3-5 document is known by its first
+// bytes (17), anything else by its extension, and a folder is 2 whatever its
+// name says.
 FileTypeCode GetFileType(const QString &path);
 // The code an extension stands for (case ignored); a folder answers 2.
 FileTypeCode _FileTypeFromExtension(const QString &extension, bool isFolder);

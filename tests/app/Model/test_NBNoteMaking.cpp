@@ -168,32 +168,37 @@ protected:
 
 } // namespace
 
-// What a file becomes by its kind; formats whose importers come later make
-// file zidir that keep the file.
+// What a file becomes by its kind. A Mac Word 3-5 document is known by its
+// first bytes, whatever its name.
 TEST_F(NoteMakingTest, TheKindOfAFileDecidesItsNote)
 {
     ASSERT_TRUE(QDir().mkpath(folders.home.filePath(QStringLiteral("Folder.rtfd"))));
     struct Case {
         const char *name;
         int32_t noteType;
+        QByteArray bytes = "x";
     };
     const Case cases[] = {
         {"Red.png", kNoteTypeImage},   {"Report.PDF", kNoteTypePDF},  {"notes.txt", kNoteTypeText},
         {"main.cpp", kNoteTypeText},   {"letter.rtf", kNoteTypeText}, {"data.xyz", kNoteTypeFile},
         {"mail.eml", kNoteTypeText},   {"page.html", kNoteTypeText},  {"list.opml", kNoteTypeText},
-        {"old.doc", kNoteTypeFile},    {"db.stickies", kNoteTypeText},
+        {"old.doc", kNoteTypeText},    {"db.stickies", kNoteTypeText},
         {"clip.mp4", kNoteTypeVideo},  {"song.mp3", kNoteTypeAudio},  {"Folder.rtfd", kNoteTypeFile},
         {"drawing.svg", kNoteTypeImage}, {"old.pict", kNoteTypeImage},
+        {"Word 5 letter", kNoteTypeText, QByteArray("\xFE\x37\0\x1C", 4)},
+        {"Word 3 letter.dat", kNoteTypeText, QByteArray("\xFE\x34\0\x1C", 4)},
+        {"swapped.dat", kNoteTypeFile, QByteArray("\x37\xFE\0\x1C", 4)},
     };
     for (const Case &c : cases) {
         const QString path = folders.home.filePath(QString::fromLatin1(c.name));
         if (!QFileInfo(path).isDir())
-            file(QString::fromLatin1(c.name), "x");
+            file(QString::fromLatin1(c.name), c.bytes);
         NoteSourceInfo info;
         EXPECT_EQ(TypeOfFile(path, &info), c.noteType) << c.name;
         EXPECT_EQ(info.path, path) << c.name;
     }
     EXPECT_EQ(GetFileType(folders.home.filePath(QStringLiteral("Folder.rtfd"))), kFileTypeFolder);
+    EXPECT_EQ(GetFileType(folders.home.filePath(QStringLiteral("Word 5 letter"))), kFileTypeWord5);
     EXPECT_EQ(TypeOfFile(folders.home.filePath(QStringLiteral("missing.png")), nullptr), kNoteTypeFile);
     making.asIcon = true;
     EXPECT_EQ(TypeOfFile(folders.home.filePath(QStringLiteral("Red.png")), nullptr), kNoteTypeFile);

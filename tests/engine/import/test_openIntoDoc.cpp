@@ -3,6 +3,7 @@
 #include "TestDocuments.h"
 #include "TestFiles.h"
 #include "Word5Files.h"
+#include "WordFiles.h"
 
 #include "NotificationCenter.h"
 #include "document/document.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -156,13 +158,57 @@ TEST_F(OpenIntoDocTest, FilesThatCannotBeReadFailWithTheirReason)
     EXPECT_EQ(Open(folder.path(), kFileTypeFolder).code, kFileTypePlainText);
 }
 
-TEST_F(OpenIntoDocTest, Word5DocumentOpensIntoTheBody)
+// A Word 3-5 file is known by its first bytes, a Word 97-2003 file by its
+// extension; each opens into the body.
+TEST_F(OpenIntoDocTest, WordDocumentsOpenIntoTheBody)
 {
     Word5Document source;
     source.text = "Mac Word text\r";
-    const Opened opened = Open(Write("letter", BuildWord5(source)), kFileTypeWord5);
+    const Opened old = Open(Write("letter", BuildWord5(source)));
+    ASSERT_TRUE(old.ok) << old.failure.toStdString();
+    EXPECT_EQ(old.code, kFileTypeWord5);
+    EXPECT_EQ(DocumentBody(old.document.get()), u"Mac Word text\n\n\n");
+
+    WordDocumentPlan plan;
+    plan.pieces = {{u"Word 97 text\r", false}};
+    const Opened opened = Open(Write("letter.doc", BuildWordFile(plan)));
     ASSERT_TRUE(opened.ok) << opened.failure.toStdString();
-    EXPECT_EQ(DocumentBody(opened.document.get()), u"Mac Word text\n\n\n");
+    EXPECT_EQ(opened.code, kFileTypeWord97);
+    EXPECT_EQ(DocumentBody(opened.document.get()), u"Word 97 text\n\n\n");
+}
+
+// A Word 97-2003 file the reader refuses leaves nothing of what it read.
+TEST_F(OpenIntoDocTest, RefusedWordDocumentLeavesTheBodyEmpty)
+{
+    QFile fixture(QStringLiteral(QUILO_FIXTURES_DIR "/word/structures.doc"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray whole = fixture.readAll();
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    WordDocumentPlan unnested;
+    const std::u16string text = u"a\x13 PAGE \x14" u"b\r";
+    unnested.pieces = {{text, false}};
+    QByteArray marks;
+    for (const uint32_t value : {1u, 8u, 11u})
+        marks += QByteArray(reinterpret_cast<const char *>(&value), 4);
+    marks += QByteArray("\x13\x21\x14\0", 4);
+    unnested.tableParts = {{16, marks, {}}};
+    const Case cases[] = {
+        {"cut in half", whole.left(whole.size() / 2)},
+        {"field marks out of order", BuildWordFile(unnested)},
+    };
+    const std::u16string empty = DocumentBody(NewLumaretDoc(kDocMove).get());
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const Opened opened = Open(Write("broken.doc", test.bytes));
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.failure,
+                  QStringLiteral("I couldn't read the file \"broken.doc\". Can't interpret Word file or import into attributed string."));
+        EXPECT_EQ(DocumentBody(opened.document.get()), empty);
+    }
 }
 
 // A binary property list is shown as its XML text, the marker on the line
