@@ -8,6 +8,10 @@
 #include "lumx/lumxReadCheck.h"
 #include "document/textFetch.h"
 #include "knots/knot.h"
+#include "knots/knotRecords.h"
+#include "knots/pictureObjects.h"
+#include "knots/pictureRecords.h"
+#include "lists/list.h"
 #include "panes/paneRecords.h"
 #include "properties/fontNames.h"
 #include "properties/propertyFetch.h"
@@ -22,6 +26,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <cstring>
 
 // The .doc fixtures LibreOffice saved from the flat OpenDocument sources
 // beside them (tests/fixtures/word/make-fixtures.sh): what the reader makes of
@@ -258,6 +263,165 @@ TEST_F(Word97FixtureTest, TablesKeepRowsCellsWidthsAndHeading)
     const std::vector<KnotInfo> mergedRows = TableRows(document.get(), merged);
     ASSERT_EQ(mergedRows.size(), 1u);
     EXPECT_EQ(RowColumnCount(mergedRows[0]), 2);
+}
+
+} // namespace Word97FixtureTests
+
+namespace Word97FixtureTests {
+
+namespace {
+
+// The body of structures.doc as text: kinks and the links' hidden addresses left out.
+QString ShownText(LumaretDoc *document)
+{
+    QString text;
+    const int32_t end = document->userLength;
+    for (int32_t cp = KnotLimitCp(document, 0); cp < end; ++cp) {
+        KnotInfo link;
+        if (FetchKnot(document, cp, &link, kKnotLink) && link.kinkCount == 3 && cp == link.firstCp) {
+            cp = link.kinkCps[1];
+            continue;
+        }
+        const char16_t unit = CharacterAtCp(document, cp);
+        if (unit != kKinkInLine && unit != kKinkParaEnd)
+            text += QChar(unit);
+    }
+    return text;
+}
+
+struct ListItem
+{
+    QString text;
+    uint32_t styleId;
+};
+
+} // namespace
+
+// structures.doc: links, fields, a check box, two lists and two pictures as
+// LibreOffice writes them.
+class Word97StructuresFixtureTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        document = NewLumaretDoc(kDocMove);
+        QString error;
+        ok = ReadWord6Document(document.get(), Fixture("structures.doc"), &error);
+    }
+
+    // The knots of a type, each once, by their first cp.
+    std::vector<KnotInfo> KnotsOf(uint32_t type)
+    {
+        std::vector<KnotInfo> knots;
+        for (int32_t cp = NextKnotCp(document.get(), KnotLimitCp(document.get(), 0)); cp != kNoCp;
+             cp = NextKnotCp(document.get(), cp + 1)) {
+            KnotInfo knot;
+            if (KnotTypeAtCp(document.get(), cp) == type && FetchKnot(document.get(), cp, &knot, type) && knot.firstCp == cp)
+                knots.push_back(knot);
+        }
+        return knots;
+    }
+
+    LumaretDocPtr document;
+    bool ok = false;
+};
+
+// The fields reduced to their results read as antiword reads them, but for
+// the link to a bookmark, which goes with its text, and the inline
+// picture, which antiword marks.
+TEST_F(Word97StructuresFixtureTest, TextAgreesWithAntiword)
+{
+    ASSERT_TRUE(ok);
+    const QString path = QStringLiteral(QUILO_FIXTURES_DIR "/word/structures.doc");
+    const QString antiword = QStandardPaths::findExecutable(QStringLiteral("antiword"));
+    if (antiword.isEmpty())
+        GTEST_SKIP() << "antiword is not installed (scripts/install-deps.sh installs it)";
+    QString peer = PeerText(antiword, {QStringLiteral("-w"), QStringLiteral("0"), path});
+    peer.remove(QStringLiteral(" back to top")).remove(QStringLiteral("[pic]"));
+    EXPECT_EQ(Words(ShownText(document.get())), Words(peer));
+}
+
+TEST_F(Word97StructuresFixtureTest, LinksCheckBoxesListsAndPictures)
+{
+    ASSERT_TRUE(ok);
+    LumaretDoc *doc = document.get();
+    const std::vector<KnotInfo> links = KnotsOf(kKnotLink);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(RawTextString(doc, links[0].kinkCps[0] + 1, links[0].kinkCps[1]), QStringLiteral("http://example.com/quilo"));
+    EXPECT_EQ(RawTextString(doc, links[0].kinkCps[1] + 1, links[0].kinkCps[2]), QStringLiteral("example site"));
+
+    const std::vector<KnotInfo> boxes = KnotsOf(kKnotCheckbox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kink.value & 0xFF, 0u);
+
+    struct ListCase
+    {
+        std::vector<ListItem> items;
+        std::vector<ListMarker> markers;
+    };
+    const ListCase lists[] = {
+        {{{QStringLiteral("First bullet"), 21}, {QStringLiteral("Second bullet"), 21}, {QStringLiteral("Inner bullet"), 22}},
+         {{1, 0, 0x27A2, 0}, {1, 0, u'o', 0}}},
+        {{{QStringLiteral("One"), 21}, {QStringLiteral("One a"), 22}, {QStringLiteral("One a i"), 23}, {QStringLiteral("Two"), 21}},
+         {{3, 0, 0, u'.'}, {3, 4, 0, u')'}, {3, 2, 0, u'.'}}},
+    };
+    const std::vector<KnotInfo> found = KnotsOf(kKnotList);
+    ASSERT_EQ(found.size(), std::size(lists));
+    for (size_t k = 0; k < found.size(); ++k) {
+        SCOPED_TRACE(k);
+        QStringList texts;
+        std::vector<uint32_t> styles;
+        for (int32_t cp = found[k].firstCp + 1; cp < found[k].limitCp;) {
+            DocRange paragraph{doc, cp, cp};
+            PropertyRecord record;
+            FetchMainTextParaProps(doc, cp, &paragraph, &record);
+            texts += RawTextString(doc, cp, paragraph.limitCp - 1).remove(QChar(0)).remove(QChar(1));
+            styles.push_back(StyleEntryAt(doc, record.props.paraProps.styleIndex).styleId);
+            cp = std::max(paragraph.limitCp, cp + 1);
+        }
+        ASSERT_EQ(texts.size(), qsizetype(lists[k].items.size()));
+        for (size_t item = 0; item < lists[k].items.size(); ++item) {
+            EXPECT_EQ(texts[qsizetype(item)], lists[k].items[item].text);
+            EXPECT_EQ(styles[item], lists[k].items[item].styleId) << texts[qsizetype(item)].toStdString();
+        }
+        PropertyRecord record;
+        KnotInfo knot;
+        ASSERT_TRUE(FetchList(doc, found[k].firstCp + 1, &knot, &record));
+        for (size_t level = 0; level < lists[k].markers.size(); ++level) {
+            const ListMarker &marker = record.props.listProps.markers[level];
+            const ListMarker &expected = lists[k].markers[level];
+            EXPECT_EQ(marker.markerType, expected.markerType) << level;
+            EXPECT_EQ(marker.numberFormat, expected.numberFormat) << level;
+            EXPECT_EQ(marker.prefix, expected.prefix) << level;
+            EXPECT_EQ(marker.suffix, expected.suffix) << level;
+        }
+    }
+
+    // Sizes in points over the images' pixels: 40 by 20 shown at 40 by 20,
+    // and 30 by 30 floating at 60 by 60 (zoom in thousandths).
+    struct PictureCase
+    {
+        const char *after;
+        int width;
+        int height;
+        uint16_t zoom;
+    };
+    const PictureCase pictures[] = {{"Inline ", 40, 20, 1000}, {"Floating ", 30, 30, 2000}};
+    const std::vector<KnotInfo> found2 = KnotsOf(kKnotPicture);
+    ASSERT_EQ(found2.size(), std::size(pictures));
+    const QString body = QString::fromStdU16String(BodyText(doc));
+    for (size_t k = 0; k < found2.size(); ++k) {
+        SCOPED_TRACE(pictures[k].after);
+        const int32_t at = KnotLimitCp(doc, 0) + int32_t(body.indexOf(QLatin1String(pictures[k].after)));
+        EXPECT_EQ(found2[k].firstCp, at + int32_t(std::strlen(pictures[k].after)));
+        const LumaretImage *image = ObjectImage(doc->pictureInfos.entryAt(found2[k].kink.value)->image);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->image().width(), pictures[k].width);
+        EXPECT_EQ(image->image().height(), pictures[k].height);
+        // The goal sizes LibreOffice writes fall a twip short at most.
+        EXPECT_NEAR(found2[k].kink.half1, pictures[k].zoom, pictures[k].zoom / 100);
+    }
 }
 
 } // namespace Word97FixtureTests

@@ -5,6 +5,11 @@
 #include "document/document.h"
 #include "document/textFetch.h"
 #include "knots/knot.h"
+#include "knots/knotRecords.h"
+#include "knots/pictureObjects.h"
+#include "knots/pictureRecords.h"
+#include "lists/list.h"
+#include "styles/style.h"
 #include "panes/paneRecords.h"
 #include "properties/propertyFetch.h"
 #include "tables/table.h"
@@ -13,12 +18,13 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSize>
 
 // Ours, then LibreOffice, then ours: the documents our RTF writer wrote
 // (tests/fixtures/rtf/ours.rtf and tests/fixtures/word/ours-tables.rtf) as
 // LibreOffice saves them as Word 97-2003 (by tests/fixtures/word/make-fixtures.sh)
 // read back with the text, paragraphs, character formats and tables of the
-// RTF itself.
+// RTF itself, and ours-knots.rtf's lists, link and picture.
 
 namespace Word97RoundTripTests {
 
@@ -166,6 +172,90 @@ TEST_P(Word97RoundTripTest, LibreOfficeDocKeepsWhatOurRtfSaid)
         ASSERT_EQ(int32_t(shares.size()), b.columnCount);
         for (int32_t c = 0; c < b.columnCount; ++c)
             EXPECT_NEAR(shares[size_t(c)], b.columnWidths[c], kWholeTableShare / 50) << "column " << c;
+    }
+}
+
+namespace {
+
+// The lists, links and pictures of a document, as far as a round trip
+// through another program must keep them.
+struct Structures
+{
+    // Per list: each item's text and level style, and the kind and number
+    // format of the levels they use (paragraphs of a list that are no item
+    // are left out).
+    std::vector<std::vector<std::pair<QString, uint32_t>>> lists;
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> markers;
+    std::vector<std::pair<QString, QString>> links;  // address, shown text
+    std::vector<QSize> pictures;                     // shown size in points
+};
+
+Structures StructuresOf(LumaretDoc *document)
+{
+    Structures found;
+    for (int32_t cp = NextKnotCp(document, KnotLimitCp(document, 0)); cp != kNoCp; cp = NextKnotCp(document, cp + 1)) {
+        const uint32_t type = KnotTypeAtCp(document, cp);
+        KnotInfo knot;
+        if (!FetchKnot(document, cp, &knot, type) || knot.firstCp != cp)
+            continue;
+        if (type == kKnotLink && knot.kinkCount == 3) {
+            found.links.emplace_back(RawTextString(document, knot.kinkCps[0] + 1, knot.kinkCps[1]),
+                                     RawTextString(document, knot.kinkCps[1] + 1, knot.kinkCps[2]));
+        } else if (type == kKnotPicture) {
+            const LumaretImage *image = ObjectImage(document->pictureInfos.entryAt(knot.kink.value)->image);
+            const double zoom = knot.kink.half1 / 1000.0;
+            found.pictures.push_back(image ? QSize(qRound(image->image().width() * zoom), qRound(image->image().height() * zoom)) : QSize());
+        } else if (type == kKnotList) {
+            PropertyRecord list;
+            KnotInfo listKnot;
+            FetchList(document, cp + 1, &listKnot, &list);
+            std::vector<std::pair<QString, uint32_t>> items;
+            std::vector<std::pair<int32_t, int32_t>> markers;
+            for (int32_t at = knot.firstCp + 1; at < knot.limitCp;) {
+                DocRange paragraph{document, at, at};
+                PropertyRecord record;
+                FetchMainTextParaProps(document, at, &paragraph, &record);
+                QString text = RawTextString(document, at, paragraph.limitCp).remove(QChar(0)).remove(QChar(1)).trimmed();
+                const uint32_t style = StyleEntryAt(document, record.props.paraProps.styleIndex).styleId;
+                if (style >= 21 && style <= 29) {
+                    items.emplace_back(text, style);
+                    const ListMarker &marker = list.props.listProps.markers[style - 21];
+                    markers.emplace_back(marker.markerType, marker.markerType == 3 ? marker.numberFormat : 0);
+                }
+                at = std::max(paragraph.limitCp, at + 1);
+            }
+            found.lists.push_back(items);
+            found.markers.push_back(markers);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// The lists (levels and formats), the link and the picture (its size) our
+// RTF said come back from LibreOffice's Word file.
+using Word97KnotsRoundTripTest = EngineTest;
+
+TEST_F(Word97KnotsRoundTripTest, LibreOfficeDocKeepsListsLinksAndPictures)
+{
+    LumaretDocPtr written = NewLumaretDoc(kDocMove);
+    ASSERT_TRUE(ReadRtfInto(written.get(), FixtureBytes(QStringLiteral("rtf/ours-knots.rtf"))).ok);
+    LumaretDocPtr back = NewLumaretDoc(kDocMove);
+    QString error;
+    ASSERT_TRUE(ReadWord6Document(back.get(), FixtureBytes(QStringLiteral("word/ours-knots.doc")), &error));
+    const Structures ours = StructuresOf(written.get());
+    const Structures read = StructuresOf(back.get());
+    ASSERT_FALSE(ours.lists.empty());
+    ASSERT_FALSE(ours.links.empty());
+    ASSERT_FALSE(ours.pictures.empty());
+    EXPECT_EQ(ours.lists, read.lists);
+    EXPECT_EQ(ours.markers, read.markers);
+    EXPECT_EQ(ours.links, read.links);
+    ASSERT_EQ(ours.pictures.size(), read.pictures.size());
+    for (size_t k = 0; k < ours.pictures.size(); ++k) {
+        EXPECT_NEAR(ours.pictures[k].width(), read.pictures[k].width(), 1) << k;
+        EXPECT_NEAR(ours.pictures[k].height(), read.pictures[k].height(), 1) << k;
     }
 }
 
