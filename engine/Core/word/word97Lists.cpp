@@ -1,6 +1,5 @@
 #include "word/word97Structures.h"
 
-#include "bwLog.h"
 #include "lists/list.h"
 #include "knots/knot.h"
 #include "lists/listEdit.h"
@@ -318,7 +317,6 @@ std::optional<std::vector<WordListConversion>> _ConvertListFormats(WordImportCon
             return std::nullopt;
         records.push_back(ConversionOf(context, *overridden));
     }
-    BW_ASSERT(records.size() == count, "Not enough conversions");
     return records;
 }
 

@@ -1,15 +1,12 @@
 #include "word/word97Structures.h"
 
 #include "bwEmfOpen.h"
-#include "bwLog.h"
-#include "bwQuickdrawImport.h"
 #include "document/textFetch.h"
 #include "edit/replaceRange.h"
 #include "import/imageServices.h"
 #include "knots/knotRecords.h"
 #include "knots/picture.h"
 #include "knots/pictureObjects.h"
-#include "knots/pictureRecords.h"
 #include "lumx/lumxPictureFiles.h"
 #include "word/wordImportState.h"
 

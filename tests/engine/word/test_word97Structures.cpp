@@ -349,11 +349,17 @@ namespace {
 // level-number positions and paragraph sprms; legal numbering when asked.
 struct LevelPlan
 {
-    uint8_t nfc = 0;
+    LevelPlan(uint8_t format, std::u16string numberText, std::vector<uint8_t> levelNumbers = {},
+              QByteArray sprms = {}, bool legalNumbering = false)
+        : nfc(format), text(std::move(numberText)), numbers(std::move(levelNumbers)), paragraphSprms(std::move(sprms)),
+          legal(legalNumbering)
+    {
+    }
+    uint8_t nfc;
     std::u16string text;
     std::vector<uint8_t> numbers;
     QByteArray paragraphSprms;
-    bool legal = false;
+    bool legal;
 };
 
 QByteArray Level(const LevelPlan &level)
