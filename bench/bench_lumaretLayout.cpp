@@ -11,6 +11,7 @@
 // timed by the thread's processor time, the engine and QTextDocument in turn
 // so that each run gives a ratio of its own), and warm, the same document laid
 // out again.
+#include "benchPairedRuns.h"
 #include "bench_lumaretInputs.h"
 #include "bench_lumaretTexts.h"
 #include "document/LumaretDoc.h"
@@ -35,7 +36,6 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
-#include <vector>
 
 namespace LumaretLayoutBench {
 
@@ -127,15 +127,6 @@ private:
     QTextDocument m_document;
 };
 
-// The thread's processor time in seconds: on a shared machine the runs
-// compare the work done, not the time others took.
-double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 // Seconds of one layout of the column, built and laid out in a thread of its own.
 template <typename Column>
 double ColdSeconds(const QString &text, int64_t *lines)
@@ -144,9 +135,9 @@ double ColdSeconds(const QString &text, int64_t *lines)
     // A QThread, as the document's layout starts timers.
     const std::unique_ptr<QThread> thread(QThread::create([&] {
         Column column(text);
-        const double start = ThreadSeconds();
+        const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         *lines = column.layOut();
-        seconds = ThreadSeconds() - start;
+        seconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
     }));
     thread->start();
     thread->wait();
@@ -154,9 +145,7 @@ double ColdSeconds(const QString &text, int64_t *lines)
 }
 
 // Each run lays the text out cold with the engine and with QTextDocument, in
-// turns so that neither always goes first, and is timed by the engine's
-// side; the counters give QTextDocument's time and the ratio over all runs
-// and the best and worst run's, and the label every run's ratio.
+// turns, timed by the engine's side, each run's ratio reported.
 void BM_LayoutColdBesideQt(benchmark::State &state)
 {
     const QString &text = Input(state.range(0));
@@ -173,32 +162,9 @@ void BM_LayoutColdBesideQt(benchmark::State &state)
     // from the system are not charged to the first run.
     ColdSeconds<EngineColumn>(text, &lines);
     ColdSeconds<QtColumn>(text, &qtLines);
-    double engineTotal = 0;
-    double qtTotal = 0;
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        double engine = 0;
-        double qt = 0;
-        if (ratios.size() % 2 == 0) {
-            engine = ColdSeconds<EngineColumn>(text, &lines);
-            qt = ColdSeconds<QtColumn>(text, &qtLines);
-        } else {
-            qt = ColdSeconds<QtColumn>(text, &qtLines);
-            engine = ColdSeconds<EngineColumn>(text, &lines);
-        }
-        state.SetIterationTime(engine);
-        engineTotal += engine;
-        qtTotal += qt;
-        ratios.push_back(engine / qt);
-    }
-    QString label = QString::fromLatin1(InputName(state.range(0))) + QStringLiteral(", runs");
-    for (const double ratio : ratios)
-        label += QStringLiteral(" %1").arg(ratio, 0, 'f', 2);
-    state.SetLabel(label.toStdString());
-    state.counters["qt_ms"] = qtTotal * 1000 / double(ratios.size());
-    state.counters["ratio"] = engineTotal / qtTotal;
-    state.counters["best"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["worst"] = *std::max_element(ratios.begin(), ratios.end());
+    RunBesidePeer(
+        state, QString::fromLatin1(InputName(state.range(0))),
+        [&] { return ColdSeconds<EngineColumn>(text, &lines); }, [&] { return ColdSeconds<QtColumn>(text, &qtLines); });
     state.counters["lines"] = double(lines);
     state.counters["qt_lines"] = double(qtLines);
 }

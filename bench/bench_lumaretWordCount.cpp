@@ -2,12 +2,14 @@
 // sentences, a hundred words a paragraph): the document's count from its
 // start to its final report, its copy included, beside QTextBoundaryFinder
 // walking the words and then the sentences of the same text, counting the
-// words that begin with a letter or digit and the sentences. And what each
+// words that begin with a letter or digit and the sentences; both in every
+// run, timed by the process's processor time, each run's ratio reported. And what each
 // background operation of a 5 MB note pays before it starts: its copy (the
 // tables copied, the text shared) beside copying the text's units once, which
 // is what a copy cost when it took a text of its own.
 #include "LBDocument.h"
 #include "LBWordCountOperation.h"
+#include "benchPairedRuns.h"
 #include "document/document.h"
 #include "document/textFetch.h"
 #include "edit/replaceRange.h"
@@ -54,50 +56,60 @@ std::unique_ptr<LBDocument> NoteDocument(qsizetype units)
 constexpr qsizetype kCountedUnits = 1000000;
 constexpr qsizetype kCopiedUnits = 5000000;
 
-void BM_LumaretWordCount(benchmark::State &state)
+// Our count: its copy and its scan on the worker, while the main thread
+// sleeps until the final report, timed by the process's processor time.
+double CountSeconds(LBDocument *document, QVariantMap *last)
 {
-    std::unique_ptr<LBDocument> document = NoteDocument(kCountedUnits);
     LumaretDoc *engine = document->lumaretDoc();
-    QVariantMap last;
     QObject context;
-    // The main thread sleeps until the report comes, leaving the core to the count.
     QEventLoop wait;
-    for (auto _ : state) {
-        document->startOperation(std::make_unique<LBWordCountOperation>(
-            engine, KnotLimitCp(engine, 0), engine->userLength, &context,
-            [&](const QVariantMap &report) {
-                last = report;
-                wait.quit();
-            },
-            false));
-        wait.exec();
-    }
-    state.counters["words"] = last.value(QStringLiteral("word")).toDouble();
-    state.counters["sentences"] = last.value(QStringLiteral("sentence")).toDouble();
-    state.SetBytesProcessed(state.iterations() * engine->userLength * 2);
+    const double start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    document->startOperation(std::make_unique<LBWordCountOperation>(
+        engine, KnotLimitCp(engine, 0), engine->userLength, &context,
+        [&](const QVariantMap &report) {
+            *last = report;
+            wait.quit();
+        },
+        false));
+    wait.exec();
+    return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start;
 }
 
-void BM_BoundaryFinderWordsAndSentences(benchmark::State &state)
+// The peer: the words that begin with a letter or digit, then the sentences.
+double BoundaryFinderSeconds(const QString &text, qsizetype *words, qsizetype *sentences)
 {
+    const double start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    *words = 0;
+    *sentences = 0;
+    QTextBoundaryFinder wordFinder(QTextBoundaryFinder::Word, text);
+    for (qsizetype at = 0; at >= 0 && at < text.size(); at = wordFinder.toNextBoundary()) {
+        if (text.at(at).isLetterOrNumber())
+            ++*words;
+    }
+    QTextBoundaryFinder sentenceFinder(QTextBoundaryFinder::Sentence, text);
+    while (sentenceFinder.toNextBoundary() >= 0)
+        ++*sentences;
+    benchmark::DoNotOptimize(*words + *sentences);
+    return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start;
+}
+
+void BM_WordCountBesideBoundaryFinder(benchmark::State &state)
+{
+    std::unique_ptr<LBDocument> document = NoteDocument(kCountedUnits);
     const QString text = NoteText(kCountedUnits);
+    QVariantMap last;
     qsizetype words = 0;
     qsizetype sentences = 0;
-    for (auto _ : state) {
-        words = 0;
-        sentences = 0;
-        QTextBoundaryFinder wordFinder(QTextBoundaryFinder::Word, text);
-        for (qsizetype at = 0; at >= 0 && at < text.size(); at = wordFinder.toNextBoundary()) {
-            if (text.at(at).isLetterOrNumber())
-                ++words;
-        }
-        QTextBoundaryFinder sentenceFinder(QTextBoundaryFinder::Sentence, text);
-        while (sentenceFinder.toNextBoundary() >= 0)
-            ++sentences;
-        benchmark::DoNotOptimize(words + sentences);
-    }
-    state.counters["words"] = double(words);
-    state.counters["sentences"] = double(sentences);
-    state.SetBytesProcessed(state.iterations() * text.size() * 2);
+    // The worker thread is started and the text's classes are met before the runs.
+    CountSeconds(document.get(), &last);
+    BoundaryFinderSeconds(text, &words, &sentences);
+    RunBesidePeer(
+        state, QStringLiteral("1 MB note"), [&] { return CountSeconds(document.get(), &last); },
+        [&] { return BoundaryFinderSeconds(text, &words, &sentences); });
+    state.counters["words"] = last.value(QStringLiteral("word")).toDouble();
+    state.counters["sentences"] = last.value(QStringLiteral("sentence")).toDouble();
+    state.counters["peer_words"] = double(words);
+    state.counters["peer_sentences"] = double(sentences);
 }
 
 void BM_CloneDocument(benchmark::State &state)
@@ -126,8 +138,7 @@ void BM_CopyTextUnits(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_LumaretWordCount)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BoundaryFinderWordsAndSentences)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WordCountBesideBoundaryFinder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_CloneDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyTextUnits)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include "knots/variable.h"
 #include "text/visibleText.h"
 #include "text/wordScan.h"
+#include "text/wordScanRules.h"
 #include "text/words.h"
 
 #include <QMetaObject>
@@ -32,23 +33,10 @@ struct PieceCounts
     std::u16string *units = nullptr;
 };
 
-// The word scan's reading of a stretch read out once, as it reads the
-// document: a kink reads as a letter and ends the scan.
-char16_t FetchStretchUnit(int32_t index, const void *context, bool *stop)
-{
-    const auto *units = static_cast<const std::u16string *>(context);
-    if (index < 0 || index >= int32_t(units->size())) {
-        *stop = true;
-        return 0;
-    }
-    const char16_t unit = (*units)[size_t(index)];
-    *stop = unit <= kKinkParaEnd;
-    return *stop ? u'a' : unit;
-}
-
 // Plain text: every unit a character, every word step that begins with a
 // letter or digit a word. The stretch is read out once, not a unit at a time
-// through the pieces.
+// through the pieces, and the word rules read it in place: as the document
+// reads, a kink reads as a letter and ends the step.
 void CountText(LumaretDoc *document, int32_t first, int32_t limit, PieceCounts *counts)
 {
     if (limit <= first)
@@ -60,11 +48,21 @@ void CountText(LumaretDoc *document, int32_t first, int32_t limit, PieceCounts *
         units.append(stretch, size_t(count));
         return true;
     });
+    const char16_t *text = units.data();
     const int32_t length = int32_t(units.size());
+    const auto read = [text, length](int32_t index, bool *stop) {
+        if (index < 0 || index >= length) {
+            *stop = true;
+            return char16_t(0);
+        }
+        const char16_t unit = text[index];
+        *stop = unit <= kKinkParaEnd;
+        return *stop ? u'a' : unit;
+    };
     for (int32_t at = 0; at < length;) {
-        if (StartsWord(TypeOfChar(units[size_t(at)])))
+        if (StartsWord(TypeOfChar(text[at])))
             ++counts->words;
-        at = std::max(EndOfWord(at, 0, length, FetchStretchUnit, false, &units), at + 1);
+        at = std::max(WordScanRules::EndOfWordWith(at, 0, length, read, false), at + 1);
     }
 }
 
@@ -112,6 +110,13 @@ bool _CountRange(const DocRange &stretch, Pane *pane, const KnotInfo *knot, void
 
 } // namespace
 
+int32_t LBWordCountOperation::SentenceWalk::limitAt(int32_t cp)
+{
+    if (cp < paragraph.firstCp || cp >= paragraph.limitCp)
+        paragraph = ParagraphAround(text.document, pane, cp);
+    return SentenceLimitInParagraph(text, paragraph, cp);
+}
+
 LBWordCountOperation::LBWordCountOperation(const LumaretDoc *document, int32_t first, int32_t limit,
                                            QObject *context, Report report, bool reportBeforeDone)
     : LBBackgroundOperation(LBOperationKind::WordCount, document, QStringLiteral("lumaret.count")),
@@ -157,21 +162,25 @@ bool LBWordCountOperation::scan(const LumaretDoc *copy)
             walk.range.limitCp = std::max(walk.range.limitCp, m_selection.limitCp);
         }
     }
+    // One reader and the last paragraph serve every sentence.
+    SentenceWalk sentences{{document, pane->displayOptions}, pane, {}};
     bool more = columns ? NextSelectionRange(&walk) : walk.range.limitCp > walk.range.firstCp;
     while (more && !isCancelled()) {
         const int32_t limit = walk.range.limitCp;
         m_currentPosition = walk.range.firstCp;
-        while (!isCancelled() && m_currentPosition < limit && countSentenceToLimit(document, pane, limit)) {
+        while (!isCancelled() && m_currentPosition < limit && countSentenceToLimit(sentences, limit)) {
         }
         more = columns && NextSelectionRange(&walk);
     }
     return !isCancelled();
 }
 
-bool LBWordCountOperation::countSentenceToLimit(LumaretDoc *document, Pane *pane, int32_t limit)
+bool LBWordCountOperation::countSentenceToLimit(SentenceWalk &sentences, int32_t limit)
 {
+    LumaretDoc *document = sentences.text.document;
+    Pane *pane = sentences.pane;
     int32_t sentenceEnd = 0;
-    while (m_currentPosition < limit && (sentenceEnd = SentenceLimit(document, pane, m_currentPosition)) <= m_currentPosition) {
+    while (m_currentPosition < limit && (sentenceEnd = sentences.limitAt(m_currentPosition)) <= m_currentPosition) {
         ++m_characterCount;
         ++m_currentPosition;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LBBackgroundOperation.h"
+#include "text/wordScan.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -42,7 +43,18 @@ protected:
     bool scan(const LumaretDoc *copy) override;
 
 private:
-    bool countSentenceToLimit(LumaretDoc *document, Pane *pane, int32_t limit);
+    // The sentences of the snapshot as the pane shows them, with the
+    // paragraph last looked up.
+    struct SentenceWalk
+    {
+        ShownText text;
+        Pane *pane;
+        DocRange paragraph;
+
+        int32_t limitAt(int32_t cp);
+    };
+
+    bool countSentenceToLimit(SentenceWalk &sentences, int32_t limit);
     QVariantMap report() const;
     void sendUpdate();
 

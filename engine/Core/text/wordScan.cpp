@@ -3,6 +3,7 @@
 #include "bwCharacters.h"
 #include "document/textFetch.h"
 #include "knots/knotVisibility.h"
+#include "text/wordScanRules.h"
 
 #include <QString>
 
@@ -10,68 +11,13 @@
 
 namespace {
 
-// The underscore counts as a lower-case letter.
-bool IsLetter(char16_t unit)
-{
-    return unit == u'_' || CharIsLetter(unit);
-}
-
-bool IsLetterOrDigit(char16_t unit)
-{
-    return unit == u'_' || CharIsLetterOrNumber(unit);
-}
-
-bool IsDigit(char16_t unit)
-{
-    return TypeOfChar(unit) == kCharDigit;
-}
-
-bool IsApostrophe(char16_t unit)
-{
-    return unit == u'\'' || unit == 0x2019;
-}
-
-// White space that is neither a tab nor a line break.
-bool IsSpace(char16_t unit)
-{
-    return unit != u'\t' && TypeOfChar(unit) == kCharSpace && !CharIsLineBreak(unit);
-}
-
-enum class Run { None, Tabs, Other };
-
-// A scan's reader: the callback, its context and the range.
-struct Scan
+// A callback as a scan's reader.
+struct CallbackReader
 {
     FetchCharacter fetch;
     const void *context;
-    int32_t lowerBound;
-    int32_t limit;
 
-    // A neighbour's unit, whatever the stop flag says: a kink reads as the
-    // letter its callback answers, a position without a character as 0.
-    char16_t neighbour(int32_t index) const
-    {
-        bool stop = false;
-        return fetch(index, context, &stop);
-    }
-
-    // "." and "," between digits and a soft hyphen between letters or digits,
-    // strictly inside the range.
-    bool joins(int32_t index, char16_t unit) const
-    {
-        if (index <= lowerBound || index >= limit - 1)
-            return false;
-        if (unit == u'.' || unit == u',')
-            return IsDigit(neighbour(index - 1)) && IsDigit(neighbour(index + 1));
-        if (unit == 0x00AD)
-            return IsLetterOrDigit(neighbour(index - 1)) && IsLetterOrDigit(neighbour(index + 1));
-        return false;
-    }
-
-    bool isWordCharacter(int32_t index, char16_t unit) const
-    {
-        return IsLetterOrDigit(unit) || joins(index, unit);
-    }
+    char16_t operator()(int32_t index, bool *stop) const { return fetch(index, context, stop); }
 };
 
 } // namespace
@@ -88,10 +34,12 @@ int32_t StartOfWord(int32_t cp, int32_t lowerBound, int32_t limit, FetchCharacte
 {
     if (cp < 0)
         return cp + 1;
-    const Scan scan{fetch, context, lowerBound, limit};
+    const CallbackReader reader{fetch, context};
+    const WordScanRules::Scan<CallbackReader> scan{reader, lowerBound, limit};
     bool passedWord = false;
     bool passedSpaces = false;
-    Run run = Run::None;
+    using WordScanRules::Run;
+    Run run = Run::Neither;
     CharType runClass = kCharOther;
     for (int32_t at = cp; at >= lowerBound; --at) {
         bool stop = false;
@@ -100,19 +48,20 @@ int32_t StartOfWord(int32_t cp, int32_t lowerBound, int32_t limit, FetchCharacte
             return at == cp ? cp : at + 1;
 
         bool word = scan.isWordCharacter(at, unit);
-        if (!word && IsApostrophe(unit) && at > lowerBound && IsLetter(scan.neighbour(at - 1))) {
+        if (!word && WordScanRules::IsApostrophe(unit) && at > lowerBound
+            && WordScanRules::IsLetter(scan.neighbour(at - 1))) {
             // Inside a word; as the first character examined, only when a
             // letter follows in the range.
             word = passedWord
-                   || (at == cp && at < limit - 1 && IsLetter(scan.neighbour(cp + 1)));
+                   || (at == cp && at < limit - 1 && WordScanRules::IsLetter(scan.neighbour(cp + 1)));
         }
         if (word) {
-            if (run != Run::None)
+            if (run != Run::Neither)
                 return at + 1;
             passedWord = true;
-        } else if (IsSpace(unit)) {
+        } else if (WordScanRules::IsSpace(unit)) {
             // From the spaces after a word, that word's start is found.
-            if (passedWord || run != Run::None)
+            if (passedWord || run != Run::Neither)
                 return at + 1;
             passedSpaces = true;
         } else if (unit == u'\t') {
@@ -123,7 +72,7 @@ int32_t StartOfWord(int32_t cp, int32_t lowerBound, int32_t limit, FetchCharacte
             const CharType type = TypeOfChar(unit);
             if (run == Run::Other && type == runClass)
                 continue;
-            if (run != Run::None || passedWord || passedSpaces)
+            if (run != Run::Neither || passedWord || passedSpaces)
                 return at + 1;
             run = Run::Other;
             runClass = type;
@@ -135,47 +84,7 @@ int32_t StartOfWord(int32_t cp, int32_t lowerBound, int32_t limit, FetchCharacte
 int32_t EndOfWord(int32_t cp, int32_t lowerBound, int32_t limit, FetchCharacter fetch,
                   bool includeTrailingSpaces, const void *context)
 {
-    if (cp >= limit)
-        return cp;
-    const Scan scan{fetch, context, lowerBound, limit};
-    bool passedWord = false;
-    bool trailingSpaces = false;
-    Run run = Run::None;
-    CharType runClass = kCharOther;
-    for (int32_t at = cp; at < limit; ++at) {
-        bool stop = false;
-        const char16_t unit = fetch(at, context, &stop);
-        if (stop || CharIsLineBreak(unit))
-            return at == cp ? cp + 1 : at;
-
-        bool word = scan.isWordCharacter(at, unit);
-        if (!word && IsApostrophe(unit) && at + 1 < limit && IsLetter(scan.neighbour(at + 1))) {
-            word = passedWord
-                   || (at == cp && (cp <= lowerBound || IsLetter(scan.neighbour(cp - 1))));
-        }
-        if (word) {
-            if (trailingSpaces || run != Run::None)
-                return at;
-            passedWord = true;
-        } else if (IsSpace(unit)) {
-            if ((!includeTrailingSpaces && passedWord) || run == Run::Tabs)
-                return at;
-            trailingSpaces = true;
-        } else if (unit == u'\t') {
-            if (at != cp && run != Run::Tabs)
-                return at;
-            run = Run::Tabs;
-        } else {
-            const CharType type = TypeOfChar(unit);
-            if (run == Run::Other && type == runClass && !trailingSpaces)
-                continue;
-            if (at != cp)
-                return at;
-            run = Run::Other;
-            runClass = type;
-        }
-    }
-    return limit;
+    return WordScanRules::EndOfWordWith(cp, lowerBound, limit, CallbackReader{fetch, context}, includeTrailingSpaces);
 }
 
 char16_t ShownText::unit(int32_t cp) const

@@ -23,16 +23,6 @@ char16_t _FetchWordChar(int32_t cp, const void *context, bool *stop)
     return *stop ? u'a' : unit;
 }
 
-// The paragraph that holds the cp; the engine's final mark belongs to the
-// user's last paragraph.
-DocRange ParagraphAround(LumaretDoc *document, Pane *pane, int32_t cp)
-{
-    DocRange paragraph;
-    FetchParaProps(document, pane, std::clamp(cp, 0, std::max(document->userLength - 1, 0)),
-                   &paragraph, nullptr);
-    return paragraph;
-}
-
 bool IsClosingBracketOrQuote(char16_t unit)
 {
     switch (unit) {
@@ -56,6 +46,14 @@ bool IsClosingQuote(char16_t unit)
 
 } // namespace
 
+DocRange ParagraphAround(LumaretDoc *document, Pane *pane, int32_t cp)
+{
+    DocRange paragraph;
+    FetchParaProps(document, pane, std::clamp(cp, 0, std::max(document->userLength - 1, 0)),
+                   &paragraph, nullptr);
+    return paragraph;
+}
+
 int32_t WordStart(LumaretDoc *document, Pane *, int32_t cp)
 {
     return StartOfWord(cp, 0, document->userLength, _FetchWordChar, document);
@@ -74,9 +72,12 @@ int32_t SentenceStart(LumaretDoc *document, Pane *pane, int32_t cp)
 
 int32_t SentenceLimit(LumaretDoc *document, Pane *pane, int32_t cp)
 {
-    const ShownText text{document, pane->displayOptions};
-    const DocRange paragraph = ParagraphAround(document, pane, cp);
-    const char16_t last = CharacterAtCp(document, paragraph.limitCp - 1);
+    return SentenceLimitInParagraph({document, pane->displayOptions}, ParagraphAround(document, pane, cp), cp);
+}
+
+int32_t SentenceLimitInParagraph(const ShownText &text, const DocRange &paragraph, int32_t cp)
+{
+    const char16_t last = CharacterAtCp(text.document, paragraph.limitCp - 1);
     const int32_t end = last == u'\n' || last == u'\r' ? paragraph.limitCp - 1 : paragraph.limitCp;
 
     int32_t at = text.shownFrom(std::clamp(cp, paragraph.firstCp, paragraph.limitCp));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/LumaretDoc.h"
+#include "text/wordScan.h"
 
 #include <cstdint>
 
@@ -21,3 +22,12 @@ int32_t SentenceStart(LumaretDoc *document, Pane *pane, int32_t cp);
 // closing quotation marks and brackets after it and the spaces that follow;
 // at most the paragraph's end before its mark. Kink characters count as letters.
 int32_t SentenceLimit(LumaretDoc *document, Pane *pane, int32_t cp);
+
+// SentenceLimit in the paragraph that holds the cp, read through the caller's
+// reader: a scan from sentence to sentence looks each paragraph up once and
+// reads each stretch of text once.
+int32_t SentenceLimitInParagraph(const ShownText &text, const DocRange &paragraph, int32_t cp);
+
+// The paragraph that holds the cp; the engine's final mark belongs to the
+// user's last paragraph.
+DocRange ParagraphAround(LumaretDoc *document, Pane *pane, int32_t cp);
