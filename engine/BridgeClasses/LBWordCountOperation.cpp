@@ -36,7 +36,10 @@ struct PieceCounts
 // Plain text: every unit a character, every word step that begins with a
 // letter or digit a word. The stretch is read out once, not a unit at a time
 // through the pieces, and the word rules read it in place: as the document
-// reads, a kink reads as a letter and ends the step.
+// reads, a kink reads as a letter and ends the step. The unit before the
+// stretch is its neighbour as in the document, so that an apostrophe that
+// opens the stretch after a space is a quotation mark, not part of a word
+// (a knot before it ends any word).
 void CountText(LumaretDoc *document, int32_t first, int32_t limit, PieceCounts *counts)
 {
     if (limit <= first)
@@ -48,12 +51,14 @@ void CountText(LumaretDoc *document, int32_t first, int32_t limit, PieceCounts *
         units.append(stretch, size_t(count));
         return true;
     });
+    const char16_t before = first > 0 ? CharacterAtCp(document, first - 1) : char16_t(0);
+    const char16_t neighbour = before <= kKinkParaEnd ? char16_t(0) : before;
     const char16_t *text = units.data();
     const int32_t length = int32_t(units.size());
-    const auto read = [text, length](int32_t index, bool *stop) {
+    const auto read = [text, length, neighbour](int32_t index, bool *stop) {
         if (index < 0 || index >= length) {
             *stop = true;
-            return char16_t(0);
+            return index == -1 ? neighbour : char16_t(0);
         }
         const char16_t unit = text[index];
         *stop = unit <= kKinkParaEnd;
@@ -62,7 +67,7 @@ void CountText(LumaretDoc *document, int32_t first, int32_t limit, PieceCounts *
     for (int32_t at = 0; at < length;) {
         if (StartsWord(TypeOfChar(text[at])))
             ++counts->words;
-        at = std::max(WordScanRules::EndOfWordWith(at, 0, length, read, false), at + 1);
+        at = std::max(WordScanRules::EndOfWordWith(at, -1, length, read, false), at + 1);
     }
 }
 

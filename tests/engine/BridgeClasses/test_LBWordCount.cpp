@@ -3,6 +3,8 @@
 #include "BWArrayCP.h"
 #include "LBWordCountOperation.h"
 #include "TableDocuments.h"
+#include "document/textFetch.h"
+#include "edit/replaceRange.h"
 #include "knots/knot.h"
 #include "knots/variable.h"
 
@@ -80,10 +82,53 @@ TEST_F(WordCountTest, CharactersWordsAndSentencesOfTheBody)
         {"a link counts its display text", u"See [link]http://x.org/long|x dot org[/link] now\n", {17, 5, 1}},
         {"a check box and a bookmark count nothing", u"a [checkbox]b [bookmark]g|name[/bookmark]c\n", {5, 3, 1}},
         {"two paragraphs", u"Hi there\nSecond one.\n", {20, 4, 2}},
+        // A surrogate pair is two characters and no letter; letters beside it still make words.
+        {"surrogate pairs", u"\U0001D49Cbc \U0001F600 ok.\n", {11, 2, 1}},
+        {"a sentence of only a pair", u"\U0001F600\U0001F600.\n", {5, 0, 0}},
+        // Inside a word an apostrophe joins; opening a sentence it is a quotation mark.
+        {"apostrophes", u"'Tis rock\u2019n\u2019roll, don't 'quote'. 'Twas so.\n", {42, 6, 2}},
+        {"a knot between the letters of a word ends it", u"ab[checkbox]cd e\n", {6, 3, 1}},
+        {"an apostrophe after a knot", u"x [checkbox]'em\n", {5, 2, 1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         MakeMarkupDocument(c.markup);
+        EXPECT_EQ(CountBody(), c.counted);
+    }
+}
+
+// Words and numbers cut by the borders of the text's pieces count as if the
+// text were one piece; a sentence longer than the sentence reader's buffer
+// and an empty paragraph between sentences count as in a short one.
+TEST_F(WordCountTest, PieceBordersAndLongSentences)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::u16string> pieces;
+        Counted counted;
+    };
+    std::u16string longSentence;
+    for (int i = 0; i < 60; ++i)
+        longSentence += u"word ";
+    const Case cases[] = {
+        {"a word in three pieces", {u"Hel", u"lo wor", u"ld. Bye"}, {16, 3, 2}},
+        {"a number joined across pieces", {u"Pay 1", u".", u"5 now"}, {11, 3, 1}},
+        {"an apostrophe in a piece of its own", {u"don", u"'", u"t go"}, {8, 2, 1}},
+        {"a long sentence, an empty paragraph", {longSentence + u"end.\n\nNext one"}, {314, 63, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeMarkupDocument(u"\n");
+        // Each piece typed before the ones after it is a piece of its own.
+        for (auto piece = c.pieces.rbegin(); piece != c.pieces.rend(); ++piece)
+            ReplaceRangeSimpleWithString({doc(), At(0), At(0)}, nullptr, QString::fromStdU16String(*piece));
+        int32_t border = 0;
+        for (size_t i = 0; i + 1 < c.pieces.size(); ++i) {
+            border += int32_t(c.pieces[i].size());
+            int32_t pieceLimit = 0;
+            DocumentTextPtr(doc(), At(border - 1), &pieceLimit);
+            ASSERT_EQ(pieceLimit, At(border)) << "the text is not cut where the case wants";
+        }
         EXPECT_EQ(CountBody(), c.counted);
     }
 }
