@@ -4,10 +4,10 @@
 // (plain letters, and made-up prose with capitals, punctuation and accents),
 // in a 500-point column, by the engine's line
 // formatter (line metrics only, as the draft layout measures them) and by
-// QTextDocument's layout of the same text at the same width, both in Nimbus
-// Sans of the same size and with tab stops on the same grid (the changelogs
-// start many lines with a tab). Each side builds its document from the plain text, then lays
-// it out: cold, the first layout in a fresh thread (no kept shapes or glyphs,
+// QTextDocument's layout of the same text at the same width, both in the
+// same face (Nimbus Sans, then Liberation Sans) of the same size and with tab
+// stops on the same grid (the changelogs start many lines with a tab). Each
+// side builds its document from the plain text, then lays it out: cold, the first layout in a fresh thread (no kept shapes or glyphs,
 // timed by the thread's processor time, the engine and QTextDocument in turn
 // so that each run gives a ratio of its own), and warm, the same document laid
 // out again.
@@ -25,6 +25,7 @@
 #include "properties/property.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -43,7 +44,11 @@ namespace {
 
 constexpr int32_t kBody = 14;  // the first cp after a new document's chapter knot
 constexpr double kColumn = 500;
-const char kFamily[] = "Nimbus Sans";
+// The documents' default face, whose glyphs advance each on its own, and a
+// face whose space kerns with some capitals, so that its words are shaped
+// with the text around them.
+const char *const kFamilies[] = {"Nimbus Sans", "Liberation Sans"};
+constexpr int64_t kLastFamily = 1;
 
 // The inputs by benchmark argument, each made once.
 const QString &Input(int64_t which)
@@ -65,11 +70,12 @@ constexpr int64_t kLastInput = 4;
 class EngineColumn
 {
 public:
-    explicit EngineColumn(const QString &text) : m_document(NewLumaretDoc(kDocClip)), m_owned(m_document.get())
+    EngineColumn(const QString &text, const QString &family)
+        : m_document(NewLumaretDoc(kDocClip)), m_owned(m_document.get())
     {
         LumaretDoc *doc = m_document.get();
         ReplaceRangeSimpleWithString({doc, kBody, kBody}, nullptr, text);
-        SetTextFace(doc, QString::fromLatin1(kFamily));
+        SetTextFace(doc, family);
         InitFormatLine(doc, CurrentPane(doc), &m_line, 0);
     }
     ~EngineColumn() { _ReleaseLineRuns(&m_line); }
@@ -96,9 +102,9 @@ private:
 class QtColumn
 {
 public:
-    explicit QtColumn(const QString &text)
+    QtColumn(const QString &text, const QString &family)
     {
-        m_document.setDefaultFont(QtFaceLikeEngine(QString::fromLatin1(kFamily)));
+        m_document.setDefaultFont(QtFaceLikeEngine(family));
         m_document.setDocumentMargin(0);
         // Qt's default tab stops are 80 pixels apart; the engine's grid is its
         // documents' default tab width.
@@ -129,12 +135,12 @@ private:
 
 // Seconds of one layout of the column, built and laid out in a thread of its own.
 template <typename Column>
-double ColdSeconds(const QString &text, int64_t *lines)
+double ColdSeconds(const QString &text, const QString &family, int64_t *lines)
 {
     double seconds = 0;
     // A QThread, as the document's layout starts timers.
     const std::unique_ptr<QThread> thread(QThread::create([&] {
-        Column column(text);
+        Column column(text, family);
         const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         *lines = column.layOut();
         seconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
@@ -144,27 +150,49 @@ double ColdSeconds(const QString &text, int64_t *lines)
     return seconds;
 }
 
+// The benchmark's text and face by its arguments; false, with the run
+// skipped, where either is not installed.
+bool TextAndFace(benchmark::State &state, const QString **text, QString *family)
+{
+    *text = &Input(state.range(0));
+    *family = QString::fromLatin1(kFamilies[state.range(1)]);
+    if ((*text)->size() <= 1) {
+        state.SkipWithError("the text is not installed");
+        return false;
+    }
+    if (!QFontDatabase::hasFamily(*family)) {
+        state.SkipWithError("the face is not installed");
+        return false;
+    }
+    return true;
+}
+
+QString RunName(benchmark::State &state)
+{
+    return QStringLiteral("%1 in %2").arg(QString::fromLatin1(InputName(state.range(0))),
+                                          QString::fromLatin1(kFamilies[state.range(1)]));
+}
+
 // Each run lays the text out cold with the engine and with QTextDocument, in
 // turns, timed by the engine's side, each run's ratio reported.
 void BM_LayoutColdBesideQt(benchmark::State &state)
 {
-    const QString &text = Input(state.range(0));
-    if (text.size() <= 1) {
-        state.SkipWithError("the text is not installed");
+    const QString *text = nullptr;
+    QString family;
+    if (!TextAndFace(state, &text, &family))
         return;
-    }
     // The engine's list of font names grows on the main thread only.
-    IndexOfFont(QString::fromLatin1(kFamily));
+    IndexOfFont(family);
     int64_t lines = 0;
     int64_t qtLines = 0;
     // Each side lays the text out once before the runs, so that what a
     // process loads once (the font database) and the memory it first takes
     // from the system are not charged to the first run.
-    ColdSeconds<EngineColumn>(text, &lines);
-    ColdSeconds<QtColumn>(text, &qtLines);
+    ColdSeconds<EngineColumn>(*text, family, &lines);
+    ColdSeconds<QtColumn>(*text, family, &qtLines);
     RunBesidePeer(
-        state, QString::fromLatin1(InputName(state.range(0))),
-        [&] { return ColdSeconds<EngineColumn>(text, &lines); }, [&] { return ColdSeconds<QtColumn>(text, &qtLines); });
+        state, RunName(state), [&] { return ColdSeconds<EngineColumn>(*text, family, &lines); },
+        [&] { return ColdSeconds<QtColumn>(*text, family, &qtLines); });
     state.counters["lines"] = double(lines);
     state.counters["qt_lines"] = double(qtLines);
 }
@@ -172,8 +200,13 @@ void BM_LayoutColdBesideQt(benchmark::State &state)
 template <typename Column>
 void BM_LayoutWarm(benchmark::State &state)
 {
-    state.SetLabel(InputName(state.range(0)));
-    Column column(Input(state.range(0)));
+    const QString *text = nullptr;
+    QString family;
+    if (!TextAndFace(state, &text, &family))
+        return;
+    IndexOfFont(family);
+    state.SetLabel(RunName(state).toStdString());
+    Column column(*text, family);
     int64_t lines = column.layOut();
     for (auto _ : state)
         lines = column.layOut();
@@ -183,11 +216,17 @@ void BM_LayoutWarm(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_LayoutColdBesideQt)
-    ->DenseRange(0, kLastInput)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kLastInput, 1), benchmark::CreateDenseRange(0, kLastFamily, 1)})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);
-BENCHMARK_TEMPLATE(BM_LayoutWarm, EngineColumn)->DenseRange(0, kLastInput)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_TEMPLATE(BM_LayoutWarm, QtColumn)->DenseRange(0, kLastInput)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_TEMPLATE(BM_LayoutWarm, EngineColumn)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kLastInput, 1), benchmark::CreateDenseRange(0, kLastFamily, 1)})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_TEMPLATE(BM_LayoutWarm, QtColumn)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kLastInput, 1), benchmark::CreateDenseRange(0, kLastFamily, 1)})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace LumaretLayoutBench
