@@ -26,6 +26,8 @@ packages=(
     xclip
     python3 zip unzip
     fonts-dejavu-core fonts-urw-base35 libfontconfig-dev
+    # a face whose space kerns with some capitals, for the layout's test of such text
+    fonts-liberation
     qt6-image-formats-plugins libpoppler-qt6-dev libpoppler-cpp-dev
     # Qt's SVG image format plug-in: dropped SVG files become pictures through it
     libqt6svg6

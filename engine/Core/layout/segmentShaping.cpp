@@ -400,6 +400,12 @@ int32_t WordSuggestedBreak(LineSegment &segment, int32_t firstCp, float availabl
     const int32_t continued = ContinuedWordBreak(segment, firstCp, available);
     if (continued != 0)
         return continued;
+    // A line that goes on in the layout the lines before it share is broken
+    // there: a word stretch opened here would shape its text a second time.
+    int32_t offset = 0;
+    int32_t overlap = 0;
+    if (ContinuesStretch(*segment.sharing, segment, firstCp, &offset, &overlap))
+        return -1;
     const QTextCharFormat &format = segment.formats.constFirst().format;
     WordStretch &stretch = segment.sharing->words;
     stretch.nextCp = kNoCp;

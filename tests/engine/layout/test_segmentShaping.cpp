@@ -7,6 +7,7 @@
 #include "properties/fontNames.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -180,6 +181,20 @@ static bool operator==(const LaidOutLine &a, const LaidOutLine &b)
            && a.endMarkWidth == b.endMarkWidth && a.overflow == b.overflow;
 }
 
+// A measuring pass lays out the document's lines as a pass that shapes
+// every segment alone does, at a wide, a middle and a narrow width.
+static void ExpectMeasuringLinesEqualLinesShapedAlone(LumaretDoc *document)
+{
+    for (const float width : {500.0f, 137.5f, 31.0f}) {
+        SCOPED_TRACE(testing::Message() << "at " << width << " pt");
+        const std::vector<LaidOutLine> shared = LayOutBody(document, width, 0);
+        const std::vector<LaidOutLine> alone = LayOutBody(document, width, kFormatKeepRuns);
+        for (std::size_t i = 0; i < std::min(shared.size(), alone.size()); ++i)
+            ASSERT_EQ(shared[i], alone[i]) << "line " << i;
+        ASSERT_EQ(shared.size(), alone.size());
+    }
+}
+
 TEST(SegmentShapingTest, MeasuringLinesEqualLinesShapedAlone)
 {
     const std::u16string licences = Licences();
@@ -214,14 +229,27 @@ TEST(SegmentShapingTest, MeasuringLinesEqualLinesShapedAlone)
         LumaretDocPtr document = LayoutDocument(c.body);
         if (c.format)
             c.format(document.get());
-        for (const float width : {500.0f, 137.5f, 31.0f}) {
-            SCOPED_TRACE(testing::Message() << c.name << " at " << width << " pt");
-            const std::vector<LaidOutLine> shared = LayOutBody(document.get(), width, 0);
-            const std::vector<LaidOutLine> alone = LayOutBody(document.get(), width, kFormatKeepRuns);
-            for (std::size_t i = 0; i < std::min(shared.size(), alone.size()); ++i)
-                ASSERT_EQ(shared[i], alone[i]) << "line " << i;
-            ASSERT_EQ(shared.size(), alone.size());
-        }
+        SCOPED_TRACE(c.name);
+        ExpectMeasuringLinesEqualLinesShapedAlone(document.get());
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// In a face whose space kerns with some capitals a paragraph's words are
+// measured alone up to such a capital and on the layout the lines share from
+// there, and back: the lines must still be those shaped alone.
+TEST(SegmentShapingTest, MeasuringLinesEqualLinesShapedAloneWhereTheSpaceKerns)
+{
+    const QString face = QStringLiteral("Liberation Sans");
+    if (!QFontDatabase::hasFamily(face))
+        GTEST_SKIP() << "Liberation Sans (fonts-liberation) is not installed";
+    const std::u16string licences = Licences();
+    for (const std::u16string &body : {licences, LongParagraphs(NeverRepeating(licences))}) {
+        LumaretDocPtr document = LayoutDocument(body, {}, face);
+        ExpectMeasuringLinesEqualLinesShapedAlone(document.get());
+        if (testing::Test::HasFatalFailure())
+            return;
     }
 }
 
