@@ -13,9 +13,10 @@ cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 # Both trees are unity builds: each target's sources compile in batches, so
-# that the headers they share are parsed once a batch (CMake names the few
+# that the headers they share are parsed once a batch (test programs take
+# larger batches, tests/CMakeLists.txt says why; CMake names the few
 # files that compile alone, and why).
-unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32)
 # ccache shares what one checkout compiled with the next, lld links the large
 # test programs several times faster: both only when asked for.
 speed=(-DQUILO_USE_CCACHE=ON -DQUILO_USE_LLD=ON)

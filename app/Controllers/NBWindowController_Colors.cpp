@@ -40,7 +40,6 @@ enum ColorPanelTag : int32_t {
 // Section-colour items: scheme × 10,000 + colour index.
 constexpr int64_t kSchemeTagUnit = 10000;
 constexpr int64_t kCustomColorItem = -2;
-constexpr Kolor kOpaqueWhite(255, 255, 255, 100);
 
 // A colour whose opacity rounds to nothing is no colour at all.
 Kolor VisibleKolor(const QColor &color)

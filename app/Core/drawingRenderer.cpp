@@ -23,8 +23,6 @@ constexpr double kRotationUnit = 12700.0;
 // far from a line a click still hits it.
 constexpr float kCloseDistance = 3.0f;
 constexpr double kHitSlop = 3.0;
-// Arrow heads need this much room on every side of a rotated line.
-constexpr double kArrowRoom = 24.0;
 
 double RotationDegrees(const NBDrawingNote &note)
 {

@@ -1,6 +1,7 @@
 #include "Core/pageDocument.h"
 
 #include "BWImage.h"
+#include "bwMeasure.h"
 #include "Core/noteOrder.h"
 #include "Model/NBEngineHost.h"
 #include "Model/NBLumaretDocument.h"
@@ -38,7 +39,6 @@ constexpr uint32_t kInnerColourAtom = 36;
 constexpr int32_t kNoteBorderKind = 7;
 // A note's border kinds from "single" on are the line styles from 0 on.
 constexpr int32_t kFirstLineBorderType = 2;
-constexpr int32_t kEmuPerPoint = 12700;
 
 // The end of the text: before the final paragraph mark.
 int32_t EndOfText(const LumaretDoc *document)

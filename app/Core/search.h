@@ -120,3 +120,6 @@ void _GetTagResultForNontextualNote(NBNote &note, QString &text, std::shared_ptr
 // The image itself when it is narrower than 240 and lower than 72 points;
 // otherwise a 240 x 72 image holding it scaled down and centred.
 std::shared_ptr<BWImage> _ScaleDownSearchImage(const std::shared_ptr<BWImage> &image);
+
+// A title or snippet as one line of the results: tabs become spaces.
+QString WithoutTabs(QString text);

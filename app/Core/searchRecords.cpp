@@ -22,11 +22,6 @@ namespace {
 constexpr double kResultImageWidth = 240;
 constexpr double kResultImageHeight = 72;
 
-QString WithoutTabs(QString text)
-{
-    return text.replace(u'\t', u' ');
-}
-
 } // namespace
 
 NBFoundPage NewFoundPageDict(const QString &pageGuid)
@@ -110,4 +105,9 @@ std::shared_ptr<BWImage> _ScaleDownSearchImage(const std::shared_ptr<BWImage> &i
         image->drawInRect(painter, fitted);
     }
     return BWImage::initWithCGImage(canvas, frame.size());
+}
+
+QString WithoutTabs(QString text)
+{
+    return text.replace(u'\t', u' ');
 }

@@ -39,11 +39,6 @@ std::shared_ptr<NBNote> NoteOf(const NBFoundPage &record)
     return std::dynamic_pointer_cast<NBNote>(notebook->elementForGuid(record.value(kTextNote).toString(), 0));
 }
 
-QString WithoutTabs(QString text)
-{
-    return text.replace(u'\t', u' ');
-}
-
 // The calendar day of a time, for comparing days.
 QDate DayOf(uint64_t time)
 {

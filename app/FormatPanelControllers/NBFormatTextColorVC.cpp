@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr Kolor kOpaqueBlack{0x64000000u};
 
 } // namespace
 

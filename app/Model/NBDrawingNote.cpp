@@ -21,8 +21,6 @@
 
 namespace {
 
-// Room on every side of a line for its arrow heads, in points.
-constexpr double kArrowRoom = 24;
 
 // The most bytes a drawing's record kept in a file of its own may hold: some
 // millions of points, far more than any hand draws.

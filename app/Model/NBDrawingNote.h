@@ -23,6 +23,9 @@ enum NBDrawingType : int32_t {
 };
 const QStringList &DrawingTypeNames();
 
+// Room on every side of a line for its arrow heads, in points.
+inline constexpr double kArrowRoom = 24;
+
 // One vector shape on a page (type 2): its points in the coordinate space of
 // nativeSize (page points while underConstruction), colours, line, shadow
 // and rotation. The shape travels inline in the note's "data" as one

@@ -38,7 +38,6 @@ NBNotebook *g_imageSourceNotebook = nullptr;
 NBEmbeddedTagScope *g_embeddedTags = nullptr;
 
 constexpr Kolor kTitleBackground{0x64E0E0E0u};
-constexpr Kolor kOpaqueWhite{0x64FFFFFFu};
 
 int16_t DefaultQuarto()
 {

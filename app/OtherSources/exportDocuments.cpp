@@ -41,7 +41,6 @@ constexpr int32_t kCentred = 1;
 constexpr int32_t kBoxBorder = 7;
 constexpr int32_t kHeadingLineWidth = 6350;
 constexpr int32_t kHeadingLineOffset = 38100;
-constexpr Kolor kOpaqueBlack(0x64000000u);
 constexpr char16_t kPageBreak = u'\u000B';
 
 // The link levels of an internal link.

@@ -31,7 +31,6 @@ Kolor StandardSectionKolor(int32_t scheme, int32_t colorIndex)
 
 namespace {
 
-constexpr Kolor kOpaqueWhite{255, 255, 255, 100};
 
 constexpr BWColor Grey(double white)
 {

@@ -43,7 +43,6 @@ constexpr int32_t kFirstOwnSentence = 8;  // reasons from here on are whole sent
 constexpr int32_t kFormatPanelLock = 4;
 constexpr int32_t kNoPermission = 7;
 
-constexpr int32_t kSwatchSize = 15;
 constexpr int32_t kSchemeTagUnit = 10000;
 
 constexpr double kRuleTop = 18.0;    // the first horizontal line below the page's top
@@ -97,7 +96,7 @@ QString LockReasonDescription(int32_t reason)
 void SetSectionColorMenuItemCore(QAction &item, int32_t colorIndex, int32_t scheme)
 {
     BW_ASSERT(colorIndex >= 0 && colorIndex < kStandardSectionColors, "Bad color index", return);
-    QImage swatch(kSwatchSize, kSwatchSize, QImage::Format_ARGB32_Premultiplied);
+    QImage swatch(kMenuSwatchSize, kMenuSwatchSize, QImage::Format_ARGB32_Premultiplied);
     swatch.fill(QColorFromColor(ColorFromKolor(StandardSectionKolor(scheme, colorIndex))));
     {
         QPainter painter(&swatch);
@@ -105,7 +104,7 @@ void SetSectionColorMenuItemCore(QAction &item, int32_t colorIndex, int32_t sche
         QPen frame(QColorFromColor(GrayColor(3)), 1.0);
         frame.setJoinStyle(Qt::MiterJoin);
         painter.setPen(frame);
-        painter.drawRect(QRectF(0.5, 0.5, kSwatchSize - 1, kSwatchSize - 1));
+        painter.drawRect(QRectF(0.5, 0.5, kMenuSwatchSize - 1, kMenuSwatchSize - 1));
     }
     item.setIcon(QIcon(QPixmap::fromImage(swatch)));
     NBMenuBar::setTag(item, scheme * kSchemeTagUnit + NBMenuBar::tag(item) % kSchemeTagUnit);

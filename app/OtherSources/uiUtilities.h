@@ -61,6 +61,9 @@ bool PaintingToScreen(const QPainter &painter);
 
 // Points between rule lines by rule-line type: 0 none, 1 to 4 horizontal
 // lines, 5 to 8 grids.
+// The side of a colour swatch in a menu item, in pixels.
+inline constexpr int32_t kMenuSwatchSize = 15;
+
 inline constexpr int32_t kRuleLineTypes = 9;
 extern const float g_ruleLineSpacing[kRuleLineTypes];
 

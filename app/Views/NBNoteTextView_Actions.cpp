@@ -73,16 +73,14 @@ constexpr int kBorderWidthEmu = 6350;
 // The kind of divider the menu inserts: a plain line.
 constexpr int32_t kInsertedDivider = 9;
 
-constexpr int kSwatchSize = 15;
-
 QIcon Swatch(Kolor kolor)
 {
-    QImage swatch(kSwatchSize, kSwatchSize, QImage::Format_ARGB32_Premultiplied);
+    QImage swatch(kMenuSwatchSize, kMenuSwatchSize, QImage::Format_ARGB32_Premultiplied);
     swatch.fill(Qt::transparent);
     QPainter painter(&swatch);
     painter.fillRect(swatch.rect(), QColorFromColor(ColorFromKolor(kolor)));
     painter.setPen(QColor(128, 128, 128));
-    painter.drawRect(QRect(0, 0, kSwatchSize - 1, kSwatchSize - 1));
+    painter.drawRect(QRect(0, 0, kMenuSwatchSize - 1, kMenuSwatchSize - 1));
     painter.end();
     return QIcon(QPixmap::fromImage(swatch));
 }

@@ -355,7 +355,6 @@ void NBNoteView::drawBorder(QPainter &painter)
     border.invisibleRight = 0;
     border.specialLeftRight = 0;
     const int32_t type = m_note->noteType();
-    constexpr Kolor kOpaqueWhite(255, 255, 255, 100);
     if ((type == kNoteTypeText || type == kNoteTypeTitle) && border.backKolor == kOpaqueWhite && g_darkMode &&
         NBPrefController::sharedInstance().allowDarkMode() && PaintingToScreen(painter)) {
         const QColor base = QGuiApplication::palette().color(QPalette::Base);

@@ -18,7 +18,6 @@
 #include "bwSystemColor.h"
 #include "bwTextDrawing.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -47,19 +46,9 @@ constexpr double kCurrentPageMargin = 4;
 constexpr int kPopoverWidth = 700;
 constexpr int kPopoverHeight = 520;
 
-QFont SystemFont()
-{
-    return g_systemFont ? *g_systemFont : QApplication::font();
-}
-
-QFont SmallFont()
-{
-    return g_smallSystemFont ? *g_smallSystemFont : SmallSystemFont(SystemFont(), SystemFont());
-}
-
 QFont BoldFont()
 {
-    QFont font = SystemFont();
+    QFont font = SystemUIFont();
     font.setBold(true);
     return font;
 }
@@ -222,7 +211,7 @@ void NBPagePickerView::awakeFromNib()
         m_gradientStart = QColorFromColor(LightenColor(KolorFromColorCore(accent)));
         m_gradientEnd = Gray(1);
     }
-    m_lineHeight = SizeOfTextInFont(QStringLiteral(" "), SmallFont()).height();
+    m_lineHeight = SizeOfTextInFont(QStringLiteral(" "), SmallSystemUIFont()).height();
     m_headerHeight = SizeOfTextInFont(QStringLiteral(" "), BoldFont()).height() + 8;
     if (m_controller)
         m_controller->setDependent(this);
@@ -280,7 +269,7 @@ void NBPagePickerView::paintEvent(QPaintEvent *event)
     const QRectF visible = visibleRect();
     const QString current = currentPageGuid();
     const QFont bold = BoldFont();
-    const QFont small = SmallFont();
+    const QFont small = SmallSystemUIFont();
     for (const std::shared_ptr<NBSection> &section : SectionsOf(m_notebook)) {
         if (section->previewRect().top() >= dirty.bottom())
             break;

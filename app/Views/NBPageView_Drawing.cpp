@@ -1,5 +1,6 @@
 #include "Views/NBPageView.h"
 
+#include "bwMeasure.h"
 #include "Controllers/NBPrefController.h"
 #include "Model/NBDrawingNote.h"
 #include "Model/NBNotebook.h"
@@ -36,10 +37,8 @@ namespace {
 
 int g_canvasDrawingDepth = 0;
 
-constexpr Kolor kOpaqueWhite{0x64FFFFFFu};
 constexpr double kDropFrameWidth = 4;
 const QColor kDropFrameColor(255, 196, 30);
-constexpr double kEmuPerPoint = 12700;
 // The user's current distance unit.
 constexpr int32_t kCurrentUnit = 13;
 constexpr int32_t kLabelDecimals = 2;

@@ -28,8 +28,6 @@
 
 namespace {
 
-// Room for arrow heads around a line that has them.
-constexpr double kArrowRoom = 24;
 // A pencil step shorter than this adds no point; ending this near the first
 // point offers to close the shape.
 constexpr float kPencilStep = 2.0f;

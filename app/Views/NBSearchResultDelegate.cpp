@@ -35,11 +35,6 @@ std::shared_ptr<BWImage> ImageOf(const NBFoundPage &record)
     return record.value(QStringLiteral("image")).value<std::shared_ptr<BWImage>>();
 }
 
-QString WithoutTabs(QString text)
-{
-    return text.replace(u'\t', u' ');
-}
-
 bool IsCategory(const QModelIndex &index)
 {
     return !index.parent().isValid();

@@ -32,7 +32,6 @@ constexpr double kWidthUnitsPerPoint = 12700;
 constexpr int32_t kWidthStep = 6350;
 constexpr int kThinnestLine = 1;
 constexpr int kThickestLine = 20;
-constexpr Kolor kOpaqueBlack{0x64000000u};
 
 const QString kGlobalDraw = QStringLiteral("hfquilo.globalDraw");
 const QString kObeyReset = QStringLiteral("hfquilo.obeyReset");

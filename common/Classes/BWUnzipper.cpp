@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr uint64_t kBlockSize = 512;
+constexpr uint64_t kReadCacheBlockSize = 512;
 // Ranges longer than this are read straight from the file, not through the cache.
-constexpr uint64_t kCachedReadLimit = 2 * kBlockSize;
+constexpr uint64_t kCachedReadLimit = 2 * kReadCacheBlockSize;
 constexpr uint64_t kEndRecordSearch = 66000;
 constexpr uint32_t kEndSignature = 0x06054b50;
 constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
@@ -392,8 +392,8 @@ const QByteArray *BWUnzipper::readFileBlock(uint64_t offset, uint64_t *startOffs
 {
     if (offset >= m_fileLength)
         return nullptr;
-    const uint64_t start = offset - offset % kBlockSize;
-    const uint64_t length = std::min(kBlockSize, m_fileLength - start);
+    const uint64_t start = offset - offset % kReadCacheBlockSize;
+    const uint64_t length = std::min(kReadCacheBlockSize, m_fileLength - start);
     auto cached = m_fileBlocks.find(start);
     if (cached == m_fileBlocks.end()) {
         QByteArray block(qsizetype(length), Qt::Uninitialized);

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr Kolor kOpaqueBlack{0x64000000u};
-constexpr Kolor kOpaqueWhite{0x64FFFFFFu};
-
 void AddStops(QGradient &gradient, const BWArray &stops)
 {
     for (uint64_t i = 0; i < stops.count(); ++i) {

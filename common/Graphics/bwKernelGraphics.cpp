@@ -27,6 +27,19 @@ QFont SmallSystemFont(const QFont &systemFont, const QFont &smallestReadable)
     return small;
 }
 
+QFont SystemUIFont()
+{
+    return g_systemFont ? *g_systemFont : QGuiApplication::font();
+}
+
+QFont SmallSystemUIFont()
+{
+    if (g_smallSystemFont)
+        return *g_smallSystemFont;
+    const QFont system = QGuiApplication::font();
+    return SmallSystemFont(system, system);
+}
+
 void StartKernelGraphics()
 {
     BWKernel::sharedInstance();

@@ -23,3 +23,8 @@ void StartKernelGraphics();
 // when it is smaller, else the font at 11/13 of its size (the ratio of the small
 // to the regular system size of the original platform).
 QFont SmallSystemFont(const QFont &systemFont, const QFont &smallestReadable);
+
+// The system fonts, or the application's font and its small counterpart
+// before the kernel's graphics have started (in tests, say).
+QFont SystemUIFont();
+QFont SmallSystemUIFont();

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr Kolor kOpaqueWhite{0x64FFFFFFu};
 
 // The opcode's low bits: which pattern and colour it paints with.
 enum How { kFrame = 0, kPaint = 1, kErase = 2, kInvert = 3, kFill = 4 };

@@ -77,6 +77,7 @@ bool CharIsSpaceOrNumber(char16_t unit);  // class 3 or 4
 bool CharIsSpaceOrPunct(char16_t unit);   // class 4 or 5
 // The line separator, which breaks a line inside its paragraph.
 inline constexpr char16_t kLineSeparator = 0x2028;
+inline constexpr char16_t kSoftHyphen = 0x00AD;
 // U+000A to U+000D, U+0085, U+2028 and U+2029.
 inline bool CharIsLineBreak(char16_t unit)
 {

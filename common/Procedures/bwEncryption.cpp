@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kBlockSize = 8;
+constexpr int kCipherBlockSize = 8;
 constexpr qsizetype kReasonableLength = 20000000;
 
 uint64_t PackBits(const DesBitBlock &block)
@@ -26,7 +26,7 @@ uint64_t PackBits(const DesBitBlock &block)
 // The block at bytes, count of them real and the rest zero.
 uint64_t LoadBlock(const char *bytes, qsizetype count)
 {
-    uint8_t block[kBlockSize] = {};
+    uint8_t block[kCipherBlockSize] = {};
     std::memcpy(block, bytes, size_t(count));
     return qFromBigEndian<uint64_t>(block);
 }
@@ -60,7 +60,7 @@ std::optional<QString> EncryptPassword(const QString &password, const char *sett
 void BitsToBytes(const uint8_t *bytes, size_t count, DesBitBlock &block)
 {
     block.fill(0);
-    for (size_t i = 0; i < std::min<size_t>(count, kBlockSize); ++i)
+    for (size_t i = 0; i < std::min<size_t>(count, kCipherBlockSize); ++i)
         for (int bit = 0; bit < 8; ++bit)
             block[i * 8 + bit] = (bytes[i] >> (7 - bit)) & 1;
 }
@@ -83,11 +83,11 @@ std::optional<QString> EncryptString(const DesKeySchedule &key, const QString &t
     const qsizetype length = plain->size();
     BW_ASSERT(length > 0 && length < kReasonableLength, "Unreasonable length");
 
-    const qsizetype padded = (length + kBlockSize - 1) / kBlockSize * kBlockSize;
+    const qsizetype padded = (length + kCipherBlockSize - 1) / kCipherBlockSize * kCipherBlockSize;
     QByteArray enciphered(1 + padded, Qt::Uninitialized);
     enciphered[0] = char(padded - length);
-    for (qsizetype at = 0; at < length; at += kBlockSize) {
-        const uint64_t block = LoadBlock(plain->constData() + at, std::min<qsizetype>(kBlockSize, length - at));
+    for (qsizetype at = 0; at < length; at += kCipherBlockSize) {
+        const uint64_t block = LoadBlock(plain->constData() + at, std::min<qsizetype>(kCipherBlockSize, length - at));
         qToBigEndian(DesEncipher(key, block), enciphered.data() + 1 + at);
     }
     return NewBase64StringFromData(enciphered);
@@ -98,15 +98,15 @@ std::optional<QByteArray> UnencryptData(const DesKeySchedule &key, const QString
     const std::optional<QByteArray> data = NewDataFromBase64String(enciphered);
     if (!data)
         return std::nullopt;
-    BW_ASSERT(data->size() % kBlockSize == 1, "Data not a multiple of buffer size", return std::nullopt);
+    BW_ASSERT(data->size() % kCipherBlockSize == 1, "Data not a multiple of buffer size", return std::nullopt);
     const int padding = uint8_t(data->at(0));
-    BW_ASSERT(padding < kBlockSize, "The extra byte count is too large", return std::nullopt);
+    BW_ASSERT(padding < kCipherBlockSize, "The extra byte count is too large", return std::nullopt);
 
-    const qsizetype blocks = data->size() / kBlockSize;
-    QByteArray plain(blocks * kBlockSize, Qt::Uninitialized);
+    const qsizetype blocks = data->size() / kCipherBlockSize;
+    QByteArray plain(blocks * kCipherBlockSize, Qt::Uninitialized);
     for (qsizetype i = 0; i < blocks; ++i) {
-        const uint64_t block = qFromBigEndian<uint64_t>(data->constData() + 1 + i * kBlockSize);
-        qToBigEndian(DesDecipher(key, block), plain.data() + i * kBlockSize);
+        const uint64_t block = qFromBigEndian<uint64_t>(data->constData() + 1 + i * kCipherBlockSize);
+        qToBigEndian(DesDecipher(key, block), plain.data() + i * kCipherBlockSize);
     }
     if (blocks > 0)
         plain.chop(padding);

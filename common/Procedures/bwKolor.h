@@ -37,6 +37,8 @@ static_assert(sizeof(Kolor) == 4, "Kolor is stored in records as four bytes");
 
 // What conversions and parsers answer for no colour.
 inline constexpr Kolor kNoKolor{0xFFFFFFFFu};
+inline constexpr Kolor kOpaqueBlack{0x64000000u};
+inline constexpr Kolor kOpaqueWhite{0x64FFFFFFu};
 
 // A Kolor is a colour only with an opacity of 1 to 100 percent.
 constexpr bool KolorIsValid(Kolor kolor)

@@ -34,11 +34,6 @@ constexpr int kBoxGap = 16;
 // Off screen, where a button that must still answer its key waits.
 constexpr int kOutOfSight = -10000;
 
-QFont SystemFont()
-{
-    return g_systemFont ? *g_systemFont : QApplication::font();
-}
-
 QString ButtonText(const QString &title)
 {
     // A button would read "&" as the mark of its shortcut letter.
@@ -57,7 +52,7 @@ void BWAlertController::buildWindow()
 {
     setWindowTitle(appName());
     setFocusPolicy(Qt::StrongFocus);
-    const QFont systemFont = SystemFont();
+    const QFont systemFont = SystemUIFont();
     // The message stands out from the informative text below it.
     QFont messageFont = systemFont;
     messageFont.setBold(true);
@@ -128,7 +123,7 @@ void BWAlertController::fitToTexts()
         shift = -(m_infoField->height() + kInfoGap);
     } else {
         // Measured as the field wraps it: its width less its margins, any height.
-        const QRectF measured = QFontMetricsF(SystemFont()).boundingRect(
+        const QRectF measured = QFontMetricsF(SystemUIFont()).boundingRect(
             QRectF(0, 0, m_infoField->width() - 4, 1.0e6), Qt::TextWordWrap, m_moreInfo);
         const int height = int(std::ceil(measured.height())) + 2;
         shift = height - m_infoField->height();

@@ -9,7 +9,6 @@
 #include "bwQtColor.h"
 #include "bwSystemColor.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QImage>
@@ -29,24 +28,11 @@ constexpr double kTabPadding = 17;
 // The dark appearance's selection colour when the system gives no accent.
 constexpr Kolor kDarkSelection{89, 95, 195, 100};
 
-QFont SystemFont()
-{
-    return g_systemFont ? *g_systemFont : QApplication::font();
-}
-
-QFont SmallFont()
-{
-    if (g_smallSystemFont)
-        return *g_smallSystemFont;
-    const QFont system = QApplication::font();
-    return SmallSystemFont(system, system);
-}
-
 // The heights of a one-space line in both fonts, measured once.
 double FontHeight(bool normal)
 {
-    static const double normalHeight = QFontMetricsF(SystemFont()).height();
-    static const double smallHeight = QFontMetricsF(SmallFont()).height();
+    static const double normalHeight = QFontMetricsF(SystemUIFont()).height();
+    static const double smallHeight = QFontMetricsF(SmallSystemUIFont()).height();
     return normal ? normalHeight : smallHeight;
 }
 
@@ -460,7 +446,7 @@ void BWToolbarSegments::drawContent(QPainter &painter, const BWSegmentContent &c
                                     double textY, const QColor &textColor, bool disabled)
 {
     if (const QString *text = std::get_if<QString>(&content)) {
-        const QFont font = m_useNormalFont ? SystemFont() : SmallFont();
+        const QFont font = m_useNormalFont ? SystemUIFont() : SmallSystemUIFont();
         const double textWidth = QFontMetricsF(font).horizontalAdvance(*text);
         painter.setFont(font);
         painter.setPen(textColor);

@@ -33,7 +33,6 @@ namespace {
 
 constexpr Kolor kDefaultGutterKolor{0x0A000000u};
 constexpr Kolor kDarkGutterKolor{0x0AFFFFFFu};
-constexpr Kolor kOpaqueWhite{0x64FFFFFFu};
 
 // The line's rectangle with its top and height on device pixels.
 QRectF SnappedLine(const QRectF &line, double zoom)

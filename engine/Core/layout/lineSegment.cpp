@@ -1,6 +1,7 @@
 #include "layout/lineSegment.h"
 
 #include "bwAppearance.h"
+#include "bwCharacters.h"
 #include "bwFonts.h"
 #include "bwQtColor.h"
 #include "bwSystemColor.h"
@@ -22,11 +23,9 @@
 
 namespace {
 
-constexpr char16_t kSoftHyphen = 0x00AD;
 constexpr char16_t kNonBreakingHyphen = 0x2011;
 constexpr char16_t kEnDash = 0x2013;
 constexpr char16_t kEmDash = 0x2014;
-constexpr Kolor kOpaqueBlack{0, 0, 0, 100};
 constexpr Kolor kLinkBlue{39, 43, 217, 100};
 
 bool IsLetterOrDigit(QChar unit)

@@ -1,5 +1,6 @@
 #include "text/spellText.h"
 
+#include "bwCharacters.h"
 #include "properties/propertyFetch.h"
 #include "document/textFetch.h"
 
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr char16_t kSoftHyphen = 0x00AD;
 
 // Notes that the text from the string's end on comes from cp.
 void MapRun(SpellTextState *state, int32_t cp)

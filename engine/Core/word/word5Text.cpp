@@ -1,5 +1,6 @@
 #include "word/word5Steps.h"
 
+#include "bwCharacters.h"
 #include "bwLog.h"
 #include "bwTextEncoding.h"
 #include "document/textFetch.h"
@@ -18,7 +19,6 @@ constexpr uint32_t kClxPartHeaderBytes = 3;
 
 constexpr char16_t kParagraphMark = 0x000A;
 constexpr char16_t kLineSeparator = 0x2028;
-constexpr char16_t kSoftHyphen = 0x00AD;
 
 // What a control character of the text becomes once the formatting is done.
 char16_t RemappedUnit(char16_t unit)
