@@ -61,6 +61,9 @@ NBAppController::NBAppController(NBNotebookManager *manager, NBPrefController *p
 {
     BW_ASSERT(!g_controller, "A second application controller is refused", return);
     g_controller = this;
+    // Preferences handed in are the ones the windows and views read too.
+    if (m_preferences)
+        NBPrefController::installShared(m_preferences);
     m_manager->setShell(this);
     installOpenShell();
     installTemplateLibrary();
@@ -134,6 +137,7 @@ NBAppController::~NBAppController()
         SetTagRecords(nullptr);
     if (g_controller != this)
         return;
+    NBPrefController::installShared(nullptr);
     if (BWUndoInterface::sharedInterface() == &g_undoInterface)
         BWUndoInterface::setSharedInterface(nullptr);
     if (NBNotebookManager::current() == m_manager)

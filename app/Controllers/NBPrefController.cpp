@@ -21,12 +21,21 @@ constexpr float kCheckboxSize = 14.0f;
 constexpr float kCheckboxShift = 2.0f;
 constexpr float kTextMarginWidth = 12.0f;
 
+NBPrefController *g_installed = nullptr;
+
 } // namespace
 
 NBPrefController &NBPrefController::sharedInstance()
 {
+    if (g_installed)
+        return *g_installed;
     static NBPrefController *const controller = new NBPrefController(BWPreferences::sharedInstance(), g_safeStart);
     return *controller;
+}
+
+void NBPrefController::installShared(NBPrefController *controller)
+{
+    g_installed = controller;
 }
 
 NBPrefController::NBPrefController(BWPreferences &store, bool safeStart)

@@ -84,8 +84,12 @@ extern bool g_safeStart;
 class NBPrefController
 {
 public:
-    // The one controller, on the shared store, made on first use and never freed.
+    // The controller the program reads: the one installed, else the one on
+    // the shared store, made on first use and never freed.
     static NBPrefController &sharedInstance();
+    // Makes the controller (none: the one on the shared store) the one every
+    // part of the program reads; it must outlive its installation.
+    static void installShared(NBPrefController *controller);
 
     // Reads every preference from the store (whose reading must still be
     // open); the application has the shared one, tests make their own.

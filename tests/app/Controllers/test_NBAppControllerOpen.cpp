@@ -806,7 +806,7 @@ TEST_F(SavePanelUnderXTest, TheTypedNameAndReturnMakeTheNotebook)
 // A print request prints each notebook file whole and unscaled: a notebook
 // not open is opened for it alone and closed afterwards; other files are
 // skipped, and a request that printed nothing has failed.
-TEST_F(AppOpenTest, DISABLED_APrintRequestPrintsNotebooksWholeAndClosesWhatItOpened)
+TEST_F(AppOpenTest, APrintRequestPrintsNotebooksWholeAndClosesWhatItOpened)
 {
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     if (pdfinfo.isEmpty())

@@ -38,16 +38,19 @@ inline void RunIdleNotices()
     QApplication::processEvents();
 }
 
-// The shared preferences, read once from an empty temporary home.
+// The preferences the program reads: those of a test's application
+// controller while it lives, else the shared ones, read from an empty
+// temporary home.
 inline NBPrefController &TestPreferences()
 {
-    static NBPrefController &preferences = [] () -> NBPrefController & {
+    static const bool homeMade = [] {
         static QTemporaryDir home;
         qputenv("HOME", home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-        return NBPrefController::sharedInstance();
+        return home.isValid();
     }();
-    return preferences;
+    Q_UNUSED(homeMade);
+    return NBPrefController::sharedInstance();
 }
 
 class TestPageViewOwner : public TestWindow, public NBPageViewOwner
