@@ -112,6 +112,8 @@ const QHash<QString, WindowCommand> &WindowCommands()
     static const QHash<QString, WindowCommand> commands = {
         {QStringLiteral("newPage"), {[](C &c, int64_t) { c.newPage(true); }, true}},
         {QStringLiteral("blankPage"), {[](C &c, int64_t) { c.blankPage(); }, true}},
+        {QStringLiteral("newGlobalTemplatePage"), {[](C &c, int64_t) { c.newGlobalTemplatePage(); }, true}},
+        {QStringLiteral("newSectionTemplatePage"), {[](C &c, int64_t) { c.newSectionTemplatePage(); }, true}},
         {QStringLiteral("duplicatePage"), {[](C &c, int64_t) { c.duplicatePage(); }, true}},
         {QStringLiteral("saveAsTemplate"), {[](C &c, int64_t) { c.saveAsTemplate(); }, false}},
         {QStringLiteral("newSection"), {[](C &c, int64_t) { c.newSection(); }, true}},

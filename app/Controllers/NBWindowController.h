@@ -277,6 +277,11 @@ public:
     // fromMenu: asked by the user, so that the section's default template
     // would apply.
     void newPage(bool fromMenu);
+    // A new page from the global default template of the preferences, or
+    // blank without one.
+    void newGlobalTemplatePage();
+    // A new page from the section's default template, or blank without one.
+    void newSectionTemplatePage();
     // The new-template dialog for the page shown.
     void saveAsTemplate();
     // The recent template at the index (oldest first) makes a new page after

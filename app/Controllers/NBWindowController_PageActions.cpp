@@ -69,6 +69,26 @@ void SelectPage(const std::shared_ptr<NBPage> &page)
         NBNotebookManager::sharedInstance().selectPage(page);
 }
 
+// A new page in the section from the global default template of the
+// preferences, or blank without one. A global template that cannot be
+// loaded is dropped from the preferences, and the page is blank.
+int64_t MakeNewPage(NBSection &section)
+{
+    NBPrefController &preferences = NBPrefController::sharedInstance();
+    std::optional<NBTemplate> global = preferences.defaultTemplate();
+    if (global && !global->guid().isEmpty()) {
+        const int64_t index = section.makeNewPageFromTemplate(*global);
+        if (index >= 0)
+            return index;
+        GiveAlert(QStringLiteral("Global template can't be used."),
+                  QStringLiteral("The template \"%1\" had been set as the default for all new pages, but it can't "
+                                 "be loaded. Change the global template in the New Pages pane of Preferences.")
+                      .arg(global->name()));
+        preferences.setDefaultTemplate(std::nullopt);
+    }
+    return section.makeNewBlankPage();
+}
+
 // Sorts the children of the container by name, stably.
 void SortChildrenByName(NBElement &container)
 {
@@ -122,7 +142,7 @@ void NBWindowController::newPage(bool fromMenu)
         }
     }
     if (index < 0)
-        index = section->makeNewBlankPage();
+        index = MakeNewPage(*section);
     if (index < 0)
         return;
     const auto made = std::dynamic_pointer_cast<NBPage>(section->children().at(size_t(index)));
@@ -146,6 +166,24 @@ void NBWindowController::applyRecentTemplate(size_t index, bool toPage)
 void NBWindowController::saveAsTemplate()
 {
     NBNewTemplateDialog::createNewTemplate(QString(), true);
+}
+
+void NBWindowController::newGlobalTemplatePage()
+{
+    if (NBPrefController::sharedInstance().defaultTemplate())
+        newPage(false);
+    else
+        blankPage();
+}
+
+void NBWindowController::newSectionTemplatePage()
+{
+    const std::shared_ptr<NBPage> page = shownPage();
+    NBSection *section = page ? page->section() : nullptr;
+    if (section && section->defaultTemplateGuid())
+        newPage(true);
+    else
+        blankPage();
 }
 
 void NBWindowController::blankPage()

@@ -10,6 +10,7 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
+#include "Model/NBTemplateStore.h"
 #include "Model/NBTextNote.h"
 #include "Model/NBUndo.h"
 #include "OtherSources/noteClipboard.h"
@@ -163,6 +164,30 @@ bool InsertTable(const MenuState &state)
     return !state.L;
 }
 
+// The new-page items name the template they use: the global default of the
+// preferences, or the section's default.
+bool TitledNewPage(const MenuState &state, const QString &kind, const QString &templateName)
+{
+    if (state.item)
+        state.item->setText(QStringLiteral("New Page \u2014 %1 Template \"%2\"")
+                                .arg(kind, templateName.isEmpty() ? QStringLiteral("Blank") : templateName));
+    return !state.C;
+}
+
+bool NewGlobalTemplatePage(const MenuState &state)
+{
+    std::optional<NBTemplate> global = NBPrefController::sharedInstance().defaultTemplate();
+    return TitledNewPage(state, QStringLiteral("Global"),
+                         global && !global->guid().isEmpty() ? global->name() : QString());
+}
+
+bool NewSectionTemplatePage(const MenuState &state)
+{
+    const std::optional<QString> guid = state.section ? state.section->defaultTemplateGuid() : std::nullopt;
+    const NBTemplate *sectionDefault = guid ? TemplateForGuid(*guid) : nullptr;
+    return TitledNewPage(state, QStringLiteral("Section"), sectionDefault ? sectionDefault->name() : QString());
+}
+
 bool NotP(const MenuState &state)
 {
     return !state.P;
@@ -272,6 +297,8 @@ const QHash<QString, Rule> &Rules()
         // Titles and check marks.
         add({"lockPage"}, [](const MenuState &s) { return s.check(s.page && s.page->locked(), !s.C); });
         add({"newTable"}, InsertTable);
+        add({"newGlobalTemplatePage"}, NewGlobalTemplatePage);
+        add({"newSectionTemplatePage"}, NewSectionTemplatePage);
         add({"snapToGrid"}, [](const MenuState &s) { return s.check(s.page && s.page->snapToGrid(), !s.L); });
         add({"showTitle"}, [](const MenuState &s) { return s.check(s.view.titleNote() != nullptr, !s.L); });
         add({"togglePageBreaks"},

@@ -2,11 +2,15 @@
 
 #include "ElementNames.h"
 
+#include "Core/fileSupport.h"
 #include "Model/NBNoteClipboard.h"
+#include "Model/NBTemplateStore.h"
 #include "Model/NBTitleNote.h"
 #include "Model/NBUndo.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -265,4 +269,87 @@ TEST_F(PageActionsTest, IndentationGoesUpAndDownButNotBelowZero)
     EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Page Indentation"));
     ASSERT_TRUE(UndoEdit(*notebook));
     EXPECT_EQ(page->indent(), 2u);
+}
+
+// The two new-page items use, and name, the preferences' global default
+// template and the section's default template; each ignores the other's.
+// Without its template, or with one whose page is gone, the page is blank,
+// and a lost global template is dropped from the preferences with an alert.
+TEST_F(PageActionsTest, NewPagesComeFromTheDefaultTemplateTheirItemNames)
+{
+    NBTemplateLists::shared().reset();
+    ASSERT_TRUE(QDir().mkpath(SupportFolderPath()));
+    NBWindowController *controller = open({1});
+    ASSERT_TRUE(controller);
+    const std::shared_ptr<NBPage> first = pageAt(*notebook, 0, 0);
+    for (const double top : {40.0, 120.0})
+        first->createNote(QString(), kNoteTypeText)->setFrame(QRectF(40, top, 200, 60));
+    const std::optional<QString> archive = first->archive();
+    ASSERT_TRUE(archive);
+    SavePageTemplate(*archive, QStringLiteral("Plan"), true);
+    NBTemplate plan = NBTemplateLists::shared().pageTemplateGroups().front().templates.back();
+    ASSERT_EQ(plan.name(), QStringLiteral("Plan"));
+    NBTemplate lost(QStringLiteral("Lost"));
+    lost.setGuid(QStringLiteral("F0000000-0000-0000-0000-00000000000F"));
+
+    NBPrefController &preferences = TestPreferences();
+    struct Restore {
+        NBPrefController &preferences;
+        ~Restore()
+        {
+            preferences.setDefaultTemplate(std::nullopt);
+            NBTemplateLists::shared().reset();
+        }
+    } restore{preferences};
+    struct Case {
+        const char *action;
+        std::optional<NBTemplate> global;
+        bool sectionUsesPlan;
+        const char *title;
+        size_t textNotes;
+        const char *alert;
+    };
+    const Case cases[] = {
+        {"newGlobalTemplatePage", std::nullopt, false, "New Page \u2014 Global Template \"Blank\"", 0, nullptr},
+        {"newGlobalTemplatePage", plan, false, "New Page \u2014 Global Template \"Plan\"", 2, nullptr},
+        {"newGlobalTemplatePage", std::nullopt, true, "New Page \u2014 Global Template \"Blank\"", 0, nullptr},
+        {"newGlobalTemplatePage", lost, false, "New Page \u2014 Global Template \"Lost\"", 0,
+         "Global template can't be used."},
+        {"newSectionTemplatePage", std::nullopt, false, "New Page \u2014 Section Template \"Blank\"", 0, nullptr},
+        {"newSectionTemplatePage", plan, false, "New Page \u2014 Section Template \"Blank\"", 0, nullptr},
+        {"newSectionTemplatePage", std::nullopt, true, "New Page \u2014 Section Template \"Plan\"", 2, nullptr},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.title);
+        preferences.setDefaultTemplate(test.global);
+        section(0).setDefaultTemplateGuid(test.sectionUsesPlan ? plan.guid() : QString());
+        QAction item;
+        item.setData(QLatin1String(test.action));
+        EXPECT_EQ(controller->validateMenuItem(QLatin1String(test.action), &item), std::optional<bool>(true));
+        EXPECT_EQ(item.text(), QString::fromUtf8(test.title));
+
+        const size_t pagesBefore = section(0).children().size();
+        const size_t alertsBefore = alerts.alerts.size();
+        if (QLatin1String(test.action) == QLatin1String("newGlobalTemplatePage"))
+            controller->newGlobalTemplatePage();
+        else
+            controller->newSectionTemplatePage();
+        ASSERT_EQ(section(0).children().size(), pagesBefore + 1);
+        const auto made =
+            std::dynamic_pointer_cast<NBPage>(notebook->elementForGuid(controller->shownPageGuid(), kElementPage));
+        ASSERT_TRUE(made);
+        EXPECT_NE(made, first);
+        const std::vector<std::shared_ptr<NBNote>> notes = made->notes();
+        EXPECT_EQ(size_t(std::count_if(notes.begin(), notes.end(),
+                                       [](const auto &note) { return note->noteType() == kNoteTypeText; })),
+                  test.textNotes);
+        if (test.alert) {
+            ASSERT_EQ(alerts.alerts.size(), alertsBefore + 1);
+            EXPECT_EQ(alerts.alerts.back().message, QString::fromUtf8(test.alert));
+            EXPECT_FALSE(preferences.defaultTemplate()) << "a lost global template is dropped";
+        } else {
+            EXPECT_EQ(alerts.alerts.size(), alertsBefore);
+        }
+        manager.selectPage(first);
+    }
 }

@@ -52,6 +52,9 @@ TEST_F(ValidationTest, CommandsFollowThePageShown)
         {State::Plain, "lockPage", true, Unchecked},
         {State::Plain, "newTable", true, NoMark, "Insert Table\u2026"},
         {State::Plain, "copyNote", false},  // nothing selected
+        // Without default templates the new pages are blank, and say so.
+        {State::Plain, "newGlobalTemplatePage", true, NoMark, "New Page \u2014 Global Template \"Blank\""},
+        {State::Plain, "newSectionTemplatePage", true, NoMark, "New Page \u2014 Section Template \"Blank\""},
         {State::Plain, "increasePageIndent", true},
         {State::Plain, "decreasePageIndent", false},
         {State::Plain, "toggleRuler", true, Unchecked},
@@ -63,11 +66,15 @@ TEST_F(ValidationTest, CommandsFollowThePageShown)
         {State::SectionPassword, "selectAll", false},
         {State::SectionPassword, "zoomIn", false},
         {State::SectionPassword, "newPage", false},
+        {State::SectionPassword, "newGlobalTemplatePage", false},
+        {State::SectionPassword, "newSectionTemplatePage", false},
         {State::SectionPassword, "newSection", false},
         {State::SectionPassword, "fullSave", true},
         {State::SectionPassword, "nextPage", true},
         // A locked page of an unlocked notebook: the page as a whole still moves.
         {State::LockedPage, "newPage", false},
+        {State::LockedPage, "newGlobalTemplatePage", true},
+        {State::LockedPage, "newSectionTemplatePage", true},
         {State::LockedPage, "newTable", false, NoMark, "Insert Table\u2026"},
         {State::LockedPage, "lockPage", true, Checked},
         {State::LockedPage, "snapToGrid", false, Unchecked},
