@@ -1,9 +1,9 @@
 // The cover preview a notebook file keeps of its first page: a page of 200
-// text zidir drawn through the print view into a PDF limited to 1200 points,
-// made into a picture and written as the JPEG a commit stores. The peer lays
-// out the same texts in a QTextDocument, draws the same first 1200 points of
-// it into a QPdfWriter and takes that PDF through the same picture and JPEG
-// steps. Both run offscreen in the same program, one after the other.
+// text zidir drawn through the print view as the picture of its PDF limited
+// to 1200 points, written as the JPEG a commit stores. The peer lays out the
+// same texts in a QTextDocument, draws the same first 1200 points of it into
+// a QPdfWriter, makes that PDF into a picture and writes the same JPEG. Both
+// run offscreen in the same program, one after the other.
 
 #include "benchPage.h"
 
@@ -51,15 +51,14 @@ QString NoteText(int i)
     return QStringLiteral("Note %1: a line of text on the cover").arg(i);
 }
 
-// The step both sides end with: the PDF as a picture, written as a JPEG.
-QByteArray JpegOfPdf(const QByteArray &pdf)
+// The step both sides end with: the picture written as a JPEG.
+QByteArray Jpeg(const QImage &picture)
 {
-    const std::unique_ptr<BWImage> image = BWImage::initWithData(pdf);
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(kJpegQuality);
-    if (!image || !buffer.open(QIODevice::WriteOnly) || !writer.write(image->bitmap()))
+    if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !writer.write(picture))
         return QByteArray();
     return jpeg;
 }
@@ -83,6 +82,7 @@ struct CoverPage {
             CreateLumaretXmlDecoder();
         if (!FinitLumaret())
             LogString("bench_quilo_ui: the text engine did not start");
+        InstallCoverPictures();
         notebook = std::make_shared<NBNotebook>();
         page = AddBenchPage(notebook, QSizeF(1200, 1600));
         QRectF extent;
@@ -133,7 +133,7 @@ void BM_CoverPreviewThroughThePrintView(benchmark::State &state)
     CoverPage &cover = TheCoverPage();
     int64_t bytes = 0;
     for (auto _ : state) {
-        const QByteArray jpeg = JpegOfPdf(PdfDataForPage(cover.page, true));
+        const QByteArray jpeg = Jpeg(cover.notebook->copyCoverPagePreview());
         bytes = jpeg.size();
         benchmark::DoNotOptimize(jpeg.data());
     }
@@ -145,7 +145,8 @@ void BM_TextDocumentToPdfWriter(benchmark::State &state)
     const QSizeF sheet = TheCoverPage().sheet;
     int64_t bytes = 0;
     for (auto _ : state) {
-        const QByteArray jpeg = JpegOfPdf(TextDocumentPdf(sheet));
+        const std::unique_ptr<BWImage> picture = BWImage::initWithData(TextDocumentPdf(sheet));
+        const QByteArray jpeg = Jpeg(picture ? picture->bitmap() : QImage());
         bytes = jpeg.size();
         benchmark::DoNotOptimize(jpeg.data());
     }

@@ -30,22 +30,11 @@ double Limited(double length)
     return std::isnan(single) ? kPagePdfLimit : std::min(double(single), kPagePdfLimit);
 }
 
-class CoverPictures : public NBCoverPictureMaker
+// The sheet with each side at most the limit; its origin stays.
+QRectF LimitedSheet(QRectF sheet)
 {
-public:
-    QImage pictureOfPage(const std::shared_ptr<NBPage> &page) override
-    {
-        const std::unique_ptr<BWImage> image = BWImage::initWithData(PdfDataForPage(page, true));
-        return image ? image->bitmap() : QImage();
-    }
-};
-
-} // namespace
-
-void InstallCoverPictures()
-{
-    static CoverPictures pictures;
-    SetCoverPictureMaker(&pictures);
+    sheet.setSize(QSizeF(Limited(sheet.width()), Limited(sheet.height())));
+    return sheet;
 }
 
 // Readies the view to draw the page alone, without a footer; the sheet the
@@ -58,16 +47,41 @@ QRectF PrepareExportView(NBPrintView &view, const std::shared_ptr<NBPage> &page)
     return view.rectForPage(1);
 }
 
+class CoverPictures : public NBCoverPictureMaker
+{
+public:
+    QImage pictureOfPage(const std::shared_ptr<NBPage> &page) override { return CoverPictureOfPage(page); }
+};
+
+} // namespace
+
+QImage CoverPictureOfPage(const std::shared_ptr<NBPage> &page)
+{
+    if (!page)
+        return QImage();
+    try {
+        NBPrintView view(NotebookOf(*page));
+        return PictureInsideRect(view, LimitedSheet(PrepareExportView(view, page)));
+    } catch (...) {
+        LogException(std::current_exception(), QStringLiteral("CoverPictureOfPage extract failed"));
+        return QImage();
+    }
+}
+
+void InstallCoverPictures()
+{
+    static CoverPictures pictures;
+    SetCoverPictureMaker(&pictures);
+}
+
 QByteArray PdfDataForPage(const std::shared_ptr<NBPage> &page, bool limitSize)
 {
     if (!page)
         return QByteArray();
     try {
         NBPrintView view(NotebookOf(*page));
-        QRectF sheet = PrepareExportView(view, page);
-        if (limitSize)
-            sheet.setSize(QSizeF(Limited(sheet.width()), Limited(sheet.height())));
-        return PdfDataInsideRect(view, sheet);
+        const QRectF sheet = PrepareExportView(view, page);
+        return PdfDataInsideRect(view, limitSize ? LimitedSheet(sheet) : sheet);
     } catch (...) {
         LogException(std::current_exception(), QStringLiteral("PdfDataForPage extract failed"));
         return QByteArray();

@@ -63,6 +63,10 @@ std::unique_ptr<BWImage> CreateImageOfZidir(const std::shared_ptr<NBPage> &page,
 QImage CreatePictureOfZidir(const std::shared_ptr<NBPage> &page, const QSet<QString> &guids, double pixelsPerPoint,
                             QRectF *area = nullptr);
 
-// Notebooks' covers are drawn from now on as the first page's PDF, limited
-// in size, made into a picture.
+// The picture of the page's PDF with the size limit, one pixel a point,
+// drawn straight from the print view. Null when it cannot be made (logged).
+QImage CoverPictureOfPage(const std::shared_ptr<NBPage> &page);
+
+// Notebooks' covers are drawn from now on as CoverPictureOfPage of their
+// first page.
 void InstallCoverPictures();

@@ -1,5 +1,7 @@
 #include "Views/NBPrintOperation.h"
 
+#include "bwImageBitmaps.h"
+
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
@@ -7,10 +9,21 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr double kPointsPerInch = 72;
+
+// Draws the view's rectangle (view units) with the painter, scaled by the
+// view's pageScale, the rectangle's top-left corner at the origin.
+void DrawViewUnits(NBPrintView &view, QPainter &painter, const QRectF &rect)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(view.pageScale(), view.pageScale());
+    painter.translate(-rect.topLeft());
+    view.drawRect(painter, rect);
+}
 
 } // namespace
 
@@ -68,10 +81,7 @@ void DrawViewRect(NBPrintView &view, QPainter &painter, const QRectF &rect)
     QPicture picture;
     {
         QPainter recorder(&picture);
-        recorder.setRenderHint(QPainter::Antialiasing);
-        recorder.scale(view.pageScale(), view.pageScale());
-        recorder.translate(-rect.topLeft());
-        view.drawRect(recorder, rect);
+        DrawViewUnits(view, recorder, rect);
     }
     // A picture plays scaled from its own resolution to the device's; the
     // view's units are points.
@@ -98,4 +108,22 @@ QByteArray PdfDataInsideRect(NBPrintView &view, const QRectF &rect)
         painter.end();
     }
     return data;
+}
+
+QImage PictureInsideRect(NBPrintView &view, const QRectF &rect)
+{
+    const QSize size(int(std::ceil(rect.width())), int(std::ceil(rect.height())));
+    if (rect.isEmpty() || !ImageSizeAllowed(size))
+        return QImage();
+    // Opaque paper: nothing shows through, and the JPEG it becomes takes its
+    // rows as they are.
+    QImage picture(size, QImage::Format_RGB32);
+    if (picture.isNull())
+        return picture;
+    picture.fill(Qt::white);
+    // Widgets draw onto pixels directly, as on screen; a pixel is a point.
+    QPainter painter(&picture);
+    DrawViewUnits(view, painter, rect);
+    painter.end();
+    return picture;
 }

@@ -3,6 +3,7 @@
 #include "Views/NBPrintView.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QRectF>
 
 class QPainter;
@@ -30,3 +31,8 @@ void DrawViewRect(NBPrintView &view, QPainter &painter, const QRectF &rect);
 // The view's rectangle (view units) as a PDF of one page of that size; empty
 // when no PDF can be written.
 QByteArray PdfDataInsideRect(NBPrintView &view, const QRectF &rect);
+
+// The view's rectangle (view units) as a picture of one pixel a point (its
+// size rounded up) on white paper: what its PDF renders to. Null when no
+// picture of that size can be made.
+QImage PictureInsideRect(NBPrintView &view, const QRectF &rect);

@@ -134,9 +134,12 @@ private:
     const NBPrintPageEntry *entryOfSheet(uint64_t index, uint64_t *withinPage) const;
 
     // Drawing (NBPrintView_Drawing.cpp).
-    // Makes the printing copy of the page and its note views.
+    // Makes the printing copy of the page.
     void preparePrintingCopy(const NBPage &page);
     void releasePrintingCopy();
+    // The view of a note of the printing copy, made when first needed: a
+    // sheet that shows few of a page's zidir lays out only theirs.
+    NBNoteView *noteView(const std::shared_ptr<NBNote> &note);
     void drawBackground(QPainter &painter, const QRectF &rect);
     void drawNote(QPainter &painter, const std::shared_ptr<NBNote> &note, const QRectF &sheet, QPointF offset);
     void drawFooter(QPainter &painter, const NBPage &page, uint64_t sheet, uint64_t total, const QRectF &rect) const;

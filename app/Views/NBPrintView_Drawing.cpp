@@ -113,7 +113,7 @@ QRectF NBPrintView::chosenZidirFrame()
     if (!m_currentPage)
         return chosen;
     for (const std::shared_ptr<NBNote> &note : m_currentPage->notes())
-        if (const NBNoteView *view = m_noteViews.value(note.get()); view && note->exportToImage())
+        if (const NBNoteView *view = note->exportToImage() ? noteView(note) : nullptr)
             chosen = chosen.isNull() ? view->frame() : chosen.united(view->frame());
     return chosen.width() > 0 ? chosen : QRectF();
 }
@@ -126,16 +126,21 @@ void NBPrintView::preparePrintingCopy(const NBPage &page)
         return;
     copy->setForPrinting(true);
     copy->copyZidir();
-    for (const std::shared_ptr<NBNote> &note : copy->notes()) {
-        NBNoteView *view = NBNoteView::viewForNote(note, QPointF(0, 0));
-        if (!view)
-            continue;
-        view->setParent(this);
-        view->show();
-        m_noteViews.insert(note.get(), view);
-    }
     copy->setForceReload(false);
     m_currentPage = std::move(copy);
+}
+
+NBNoteView *NBPrintView::noteView(const std::shared_ptr<NBNote> &note)
+{
+    if (NBNoteView *made = m_noteViews.value(note.get()))
+        return made;
+    NBNoteView *view = NBNoteView::viewForNote(note, QPointF(0, 0));
+    if (!view)
+        return nullptr;
+    view->setParent(this);
+    view->show();
+    m_noteViews.insert(note.get(), view);
+    return view;
 }
 
 void NBPrintView::releasePrintingCopy()
@@ -163,9 +168,6 @@ void NBPrintView::drawNote(QPainter &painter, const std::shared_ptr<NBNote> &not
 {
     if ((m_zidirOnly && !note->exportToImage()) || note->noteType() == kNoteTypeWeb)
         return;
-    NBNoteView *view = m_noteViews.value(note.get());
-    if (!view)
-        return;
     QRectF frame = note->frame();
     if (!m_zidirOnly) {
         // The original's frame: a text's copy may have grown with its text.
@@ -179,6 +181,15 @@ void NBPrintView::drawNote(QPainter &painter, const std::shared_ptr<NBNote> &not
     if (!frame.intersects(sheet))
         return;
     frame.translate(offset);
+    // A note outside the area drawn (with its casing, where its border lies)
+    // needs no view.
+    const QRectF reach = frame.adjusted(-NBNoteView::kCasingLeft, -NBNoteView::kCasingTop, NBNoteView::kCasingRight,
+                                        NBNoteView::kCasingBottom);
+    if (!reach.intersects(m_clipRect))
+        return;
+    NBNoteView *view = noteView(note);
+    if (!view)
+        return;
     view->setNoteFrame(frame);
     view->setSuppressCasing(true);
     note->setBlocked(true);

@@ -1,5 +1,6 @@
 #include "WindowControllerFixture.h"
 
+#include "BWImage.h"
 #include "Controllers/NBPrefController_Model.h"
 #include "Core/pageDocument.h"
 #include "ExternalTool.h"
@@ -177,6 +178,65 @@ TEST_F(PageRenderingTest, TheFileKeepsItsFirstPageAsItsPreview)
     EXPECT_TRUE(notebook->copyCoverPagePreview().isNull());
     notebook->setSuppressCoverPage(false);
     EXPECT_FALSE(notebook->copyCoverPagePreview().isNull());
+}
+
+// The cover is drawn straight into a picture, without its PDF, yet is the
+// picture that PDF renders to: of the same size, with the same words in the
+// same places, cut at the limit; a page of nothing gives the small blank
+// sheet. The two rasterisers shade the letters' edges a little apart.
+TEST_F(PageRenderingTest, TheCoverIsThePictureOfItsLimitedPdf)
+{
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Drawn"), {2});
+    ASSERT_TRUE(notebook);
+    show(*notebook);
+    const std::shared_ptr<NBPage> words = pageAt(*notebook, 0, 0);
+    const std::shared_ptr<NBPage> empty = pageAt(*notebook, 0, 1);
+    clear(*words);
+    clear(*empty);
+    textNote(*words, QRectF(40, 40, 200, 60), QStringLiteral("Words at the top"));
+    textNote(*words, QRectF(320, 600, 160, 40), QStringLiteral("In the middle"));
+    textNote(*words, QRectF(40, 1170, 240, 60), QStringLiteral("Cut by the limit\nits second line\nits third line"));
+    textNote(*words, QRectF(40, 2400, 240, 60), QStringLiteral("Beyond the limit"));
+
+    const auto gray = [](const QImage &picture) { return picture.convertToFormat(QImage::Format_Grayscale8); };
+    const auto inkBox = [](const QImage &picture) {
+        QRect box;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qGray(picture.pixel(x, y)) < 128)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    for (const std::shared_ptr<NBPage> &page : {words, empty}) {
+        SCOPED_TRACE(page == words ? "words" : "empty");
+        const QImage cover = CoverPictureOfPage(page);
+        const std::unique_ptr<BWImage> rendered = BWImage::initWithData(PdfDataForPage(page, true));
+        ASSERT_TRUE(rendered);
+        const QImage expected = rendered->bitmap();
+        ASSERT_FALSE(cover.isNull());
+        ASSERT_EQ(cover.size(), expected.size());
+        EXPECT_EQ(cover.size(), page == words ? QSize(496, 1200) : QSize(32, 32));
+        const QImage ours = gray(cover);
+        const QImage theirs = gray(expected);
+        int64_t difference = 0;
+        int64_t farApart = 0;
+        for (int y = 0; y < ours.height(); ++y) {
+            const uchar *a = ours.constScanLine(y);
+            const uchar *b = theirs.constScanLine(y);
+            for (int x = 0; x < ours.width(); ++x) {
+                const int apart = std::abs(int(a[x]) - int(b[x]));
+                difference += apart;
+                farApart += apart > 128 ? 1 : 0;
+            }
+        }
+        const double pixels = double(ours.width()) * ours.height();
+        EXPECT_LT(double(difference) / pixels, 1.0) << "mean difference of gray levels";
+        EXPECT_LT(double(farApart) / pixels, 0.002) << "share of pixels of other ink";
+        const QRect ink = inkBox(cover);
+        const QRect pdfInk = inkBox(expected);
+        EXPECT_LE((ink.topLeft() - pdfInk.topLeft()).manhattanLength(), 2);
+        EXPECT_LE((ink.bottomRight() - pdfInk.bottomRight()).manhattanLength(), 2);
+    }
 }
 
 // A page as one document: a title's text all takes the format of its first
