@@ -168,16 +168,16 @@ void NBPrintView::drawNote(QPainter &painter, const std::shared_ptr<NBNote> &not
 {
     if ((m_zidirOnly && !note->exportToImage()) || note->noteType() == kNoteTypeWeb)
         return;
-    QRectF frame = note->frame();
-    if (!m_zidirOnly) {
-        // The original's frame: a text's copy may have grown with its text.
-        NBNotebookRegistry *registry = m_currentPage->notebook();
-        const auto original =
-            std::dynamic_pointer_cast<NBNote>(registry ? registry->elementForGuid(note->guid(), kElementNote) : nullptr);
-        if (original)
-            frame = original->frame().isEmpty() ? QRectF(original->frame().topLeft(), note->frame().size())
-                                                : original->frame();
-    }
+    // The original's frame: a text's copy may have grown with its text.
+    NBNotebookRegistry *registry = m_zidirOnly ? nullptr : m_currentPage->notebook();
+    const auto original =
+        std::dynamic_pointer_cast<NBNote>(registry ? registry->elementForGuid(note->guid(), kElementNote) : nullptr);
+    const bool originalFrame = original && !original->frame().isEmpty();
+    // Where the copy's frame counts, it is the one its view laid out.
+    NBNoteView *view = originalFrame ? nullptr : noteView(note);
+    QRectF frame = !original      ? note->frame()
+                   : originalFrame ? original->frame()
+                                   : QRectF(original->frame().topLeft(), note->frame().size());
     if (!frame.intersects(sheet))
         return;
     frame.translate(offset);
@@ -187,7 +187,8 @@ void NBPrintView::drawNote(QPainter &painter, const std::shared_ptr<NBNote> &not
                                         NBNoteView::kCasingBottom);
     if (!reach.intersects(m_clipRect))
         return;
-    NBNoteView *view = noteView(note);
+    if (!view)
+        view = noteView(note);
     if (!view)
         return;
     view->setNoteFrame(frame);
