@@ -311,6 +311,8 @@ private:
     void postDeferredSave(const QString &guid);
     // Runs an order already placed on the queue.
     void runWorkOrder(const std::shared_ptr<Q3WorkOrder> &order);
+    // Takes the listed order out of m_workOrders and its indexes.
+    void unlistWorkOrder(std::deque<std::shared_ptr<Q3WorkOrder>>::iterator listed);
     // Moves the highest elements down into free blocks when the free blocks
     // among the elements have grown large (Q3FileController_Compaction.cpp);
     // whether it dispatched any move.
@@ -426,6 +428,11 @@ private:
     QByteArray m_committedRecords;
     // Dispatched and not yet completed, in dispatch order.
     std::deque<std::shared_ptr<Q3WorkOrder>> m_workOrders;
+    // Indexes of m_workOrders, so that a full save's thousands of completions
+    // stay linear: the orders listed, and how many writes (not moves) are
+    // pending per element and block.
+    QSet<const Q3WorkOrder *> m_listedOrders;
+    QHash<std::pair<QString, uint64_t>, int> m_pendingWrites;
     // Failed orders whose element still waits for a good write.
     std::vector<std::shared_ptr<Q3WorkOrder>> m_failedOrders;
     // Elements whose record could not be made; each commit tries them again.

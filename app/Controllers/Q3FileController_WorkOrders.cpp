@@ -49,7 +49,11 @@ void Q3FileController::dispatchWorkOrder(const std::shared_ptr<Q3WorkOrder> &ord
 
 void Q3FileController::runWorkOrder(const std::shared_ptr<Q3WorkOrder> &order)
 {
+    BW_ASSERT(!m_listedOrders.contains(order.get()), "Work order in array twice", return);
     m_workOrders.push_back(order);
+    m_listedOrders.insert(order.get());
+    if (!order->moveSource())
+        ++m_pendingWrites[{order->guid(), order->locator().location}];
     ++m_workOrderCount;
     if (order->elementLength() > kQ3LargeElement) {
         order->setLargeWorkOrder(true);
@@ -98,10 +102,10 @@ void Q3FileController::workOrderFinished(const std::shared_ptr<Q3WorkOrder> &ord
 {
     const QString &guid = order->guid();
     BW_ASSERT(!guid.isEmpty(), "No guid for work order");
-    const auto listed = std::find(m_workOrders.begin(), m_workOrders.end(), order);
-    if (listed == m_workOrders.end())
+    if (!m_listedOrders.contains(order.get()))
         return;
-    m_workOrders.erase(listed);
+    // Orders finish in the order they were listed: this one is near the front.
+    unlistWorkOrder(std::find(m_workOrders.begin(), m_workOrders.end(), order));
     if (order->largeWorkOrder() && m_largeWorkOrderCount > 0)
         --m_largeWorkOrderCount;
     if (order->moveSource()) {
@@ -195,11 +199,21 @@ void Q3FileController::workOrderFinished(const std::shared_ptr<Q3WorkOrder> &ord
         notebook->setLastElementSaveTime(CurrentElementTime());
 }
 
+void Q3FileController::unlistWorkOrder(std::deque<std::shared_ptr<Q3WorkOrder>>::iterator listed)
+{
+    const Q3WorkOrder &order = **listed;
+    m_listedOrders.remove(&order);
+    if (!order.moveSource()) {
+        const auto pending = m_pendingWrites.find({order.guid(), order.locator().location});
+        if (pending != m_pendingWrites.end() && --pending.value() == 0)
+            m_pendingWrites.erase(pending);
+    }
+    m_workOrders.erase(listed);
+}
+
 bool Q3FileController::namesPendingWrite(const QString &guid, uint64_t location) const
 {
-    return std::any_of(m_workOrders.begin(), m_workOrders.end(), [&](const std::shared_ptr<Q3WorkOrder> &pending) {
-        return !pending->moveSource() && pending->guid() == guid && pending->locator().location == location;
-    });
+    return m_pendingWrites.contains({guid, location});
 }
 
 void Q3FileController::waitForWorkOrders()
@@ -213,11 +227,9 @@ void Q3FileController::processFinishedWorkOrders()
 {
     while (!m_workOrders.empty()) {
         const std::shared_ptr<Q3WorkOrder> order = m_workOrders.front();
-        BW_ASSERT(std::count(m_workOrders.begin(), m_workOrders.end(), order) == 1, "Work order in array twice");
         workOrderFinished(order);
-        const auto still = std::find(m_workOrders.begin(), m_workOrders.end(), order);
-        BW_ASSERT(still == m_workOrders.end(), "Work order not removed by workOrderFinished:",
-                  m_workOrders.erase(still));
+        BW_ASSERT(!m_listedOrders.contains(order.get()), "Work order not removed by workOrderFinished:",
+                  unlistWorkOrder(std::find(m_workOrders.begin(), m_workOrders.end(), order)));
     }
 }
 
