@@ -214,6 +214,10 @@ RtfCode AddList(RtfParseState &state, ListInProgress &list)
 {
     if (!list.entry.listId)
         return _Malformed(state);
+    // A list without levels shows the default marker: it is stated, as it
+    // is when the list is written and read again.
+    if (list.levelCount == 0)
+        list.properties.markers[0] = ShownListLevels(ListProperties{}).markers[0];
     ClearRepeatedLevels(list.properties);
     PropertyRecord record{};
     SetBaseProperties(kPropList, &record);
