@@ -260,6 +260,12 @@ void NBEngineHost::RegisterPictureFile(const QString &path, const QString &guid)
         fileRef->scheduleWorkOrder();
 }
 
+bool NBEngineHost::IsResourceFileRef(const QString &guid)
+{
+    const auto fileRef = std::dynamic_pointer_cast<NBFileRef>(OpenElementForGuid(guid));
+    return fileRef && fileRef->domain() == kFileDomainResource;
+}
+
 void NBEngineHost::RecordTagFromRtf(const KnotInfo &knot)
 {
     if (!g_embeddedTags || knot.kinkCount == 0)

@@ -121,6 +121,9 @@ public:
     LumaretObject *CreateImageFromGuid(const QString &guid) override;
     QString PathToResourceFile(const QString &name, const QString &guid) override;
     void RegisterPictureFile(const QString &path, const QString &guid) override;
+    // Looked up in every open notebook, not only the image-source one: a
+    // copy or an export writes text without one.
+    bool IsResourceFileRef(const QString &guid) override;
     void RecordTagFromRtf(const KnotInfo &knot) override;
     // A tag inside text: the tag manager draws its picture.
     bool DrawTag(QPainter *painter, const QString &guid, const QRectF &rect, bool small) override;

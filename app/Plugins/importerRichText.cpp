@@ -51,6 +51,7 @@ public:
     LumaretObject *CreateImageFromGuid(const QString &) override { return nullptr; }
     QString PathToResourceFile(const QString &, const QString &) override { return {}; }
     void RegisterPictureFile(const QString &, const QString &) override {}
+    bool IsResourceFileRef(const QString &) override { return false; }
     void FollowLink(const QString &, bool) override {}
     void RecordTagFromRtf(const KnotInfo &) override {}
     uint32_t CurrentUndoID(uint64_t) override { return 0; }

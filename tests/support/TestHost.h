@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 
 // A host that answers like an application with no windows, in a default font
 // that a test may choose.
@@ -43,6 +44,9 @@ public:
     LumaretObject *CreateImageFromGuid(const QString &guid) override;
     QString PathToResourceFile(const QString &, const QString &) override { return {}; }
     void RegisterPictureFile(const QString &, const QString &) override {}
+    // The GUIDs of file references among the application's resources.
+    std::set<QString> resourceGuids;
+    bool IsResourceFileRef(const QString &guid) override { return resourceGuids.contains(guid); }
     void FollowLink(const QString &, bool) override {}
     void RecordTagFromRtf(const KnotInfo &) override {}
     uint32_t CurrentUndoID(uint64_t) override { return currentUndoID; }

@@ -88,6 +88,10 @@ public:
     virtual LumaretObject *CreateImageFromGuid(const QString &guid) = 0;
     virtual QString PathToResourceFile(const QString &name, const QString &guid) = 0;
     virtual void RegisterPictureFile(const QString &path, const QString &guid) = 0;
+    // Whether the open notebooks hold a file reference with the GUID that
+    // names one of the application's resources (domain 0); the writers name
+    // such a picture's file as PathToResourceFile takes it back.
+    virtual bool IsResourceFileRef(const QString &guid) = 0;
     virtual void FollowLink(const QString &url, bool openDirectly) = 0;
     virtual void RecordTagFromRtf(const KnotInfo &knot) = 0;
 

@@ -3,6 +3,7 @@
 #include "BWArray.h"
 #include "bwLog.h"
 #include "bwStrings.h"
+#include "host/LumaretHost.h"
 #include "import/imageServices.h"
 #include "knots/picture.h"
 #include "knots/pictureObjects.h"
@@ -78,6 +79,16 @@ void EmitHexData(RtfWriterState &state, const QByteArray &bytes)
     }
 }
 
+// The last component of the picture's path; a picture among the
+// application's resources is named with a leading ".", which readers take
+// for a resource's name.
+QString ReferenceFileName(const QString &guid, const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    LumaretHost *host = CurrentLumaretHost();
+    return host && host->IsResourceFileRef(guid) ? u'.' + name : name;
+}
+
 // The file a reference picture names, after its GUID; a GUID is made for a
 // picture that has none and kept with the document.
 void EmitReference(RtfWriterState &state, uint32_t pictureIndex)
@@ -93,7 +104,7 @@ void EmitReference(RtfWriterState &state, uint32_t pictureIndex)
     _EmitControlWord(state, RtfKey("lumrref"));
     _EmitTextRunString(state, guid);
     _EmitStructure(state, "/");
-    _EmitTextRunString(state, _ReferenceFilePrefix(state, guid) + QFileInfo(ObjectText(entry->path)).fileName());
+    _EmitTextRunString(state, ReferenceFileName(guid, ObjectText(entry->path)));
     _EmitStructure(state, "}");
 }
 
@@ -216,13 +227,6 @@ void _EmitPicture(RtfWriterState &state, const KinkEntry &kink, int32_t property
         EmitAttachment(state, pictureIndex, entry, kink, propertyIndex);
     else
         EmitPlainPicture(state, pictureIndex, entry, kink, propertyIndex, reference);
-}
-
-QString _ReferenceFilePrefix(const RtfWriterState &, const QString &)
-{
-    // Waits for the notebook's file references: a file the notebook keeps
-    // itself (domain 0) is named with a leading ".".
-    return QString();
 }
 
 void _EmitBackgroundPicture(RtfWriterState &state, uint32_t pictureIndex)

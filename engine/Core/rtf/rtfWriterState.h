@@ -140,8 +140,5 @@ int32_t _EmitRow(RtfWriterState &state, const KnotInfo &row);
 // the border record at propertyIndex (-1 for none).
 void _EmitPicture(RtfWriterState &state, const KinkEntry &kink, int32_t propertyIndex);
 void _EmitPictureProps(RtfWriterState &state, const KinkEntry &kink, int32_t propertyIndex);
-// Waits for the notebook's file references: "." for a reference picture whose
-// file the notebook keeps itself.
-QString _ReferenceFilePrefix(const RtfWriterState &state, const QString &guid);
 // The document's background picture, in a group of ours.
 void _EmitBackgroundPicture(RtfWriterState &state, uint32_t pictureIndex);

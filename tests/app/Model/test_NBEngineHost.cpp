@@ -1,5 +1,6 @@
 #include "TextNoteFixture.h"
 
+#include "Core/fileSupport.h"
 #include "Model/NBTagManager.h"
 #include "TestDocuments.h"
 #include "document/document.h"
@@ -140,6 +141,37 @@ TEST_F(EngineHostTest, PictureFilesResolveToResourcesOrFileReferences)
     host.PathToResourceFile(guid + QStringLiteral(".png"), QString());
     EXPECT_EQ(notebook->elementForGuid(guid, kElementFileRef), made);
     EXPECT_EQ(made->extension(), QStringLiteral("jpg"));
+}
+
+// The writers name a picture among the application's resources with a
+// leading "."; a picture kept in the notebook, an outside file, another kind
+// of element and a GUID that no open notebook holds are none.
+TEST_F(EngineHostTest, OnlyAFileReferenceToAResourceIsOne)
+{
+    struct OneOpenNotebook : NBOpenNotebooks
+    {
+        NBNotebook *notebook = nullptr;
+        NBNotebookRegistry *notebookForElementGuid(const QString &guid) override
+        {
+            return notebook->elementForGuid(guid, 0) ? notebook : nullptr;
+        }
+    } open;
+    open.notebook = notebook.get();
+    const std::shared_ptr<NBFileRef> resource = NBFileRef::fileRefWithPath(
+        PathToAppResources() + QStringLiteral("/MissingImage.png"), *notebook, QString(), QString());
+    const std::shared_ptr<NBFileRef> stored =
+        NBFileRef::fileRefWithData(SmallPng(0xFF00FF00), *notebook, QString(), QStringLiteral("png"));
+    const std::shared_ptr<NBFileRef> outside =
+        NBFileRef::fileRefWithPath(folder.filePath(QStringLiteral("photo.png")), *notebook, QString(), QString());
+    ASSERT_TRUE(resource && stored && outside);
+    ASSERT_EQ(resource->domain(), kFileDomainResource);
+
+    EXPECT_FALSE(host.IsResourceFileRef(resource->guid())) << "no notebook is open";
+    SetOpenNotebooks(&open);
+    EXPECT_TRUE(host.IsResourceFileRef(resource->guid()));
+    for (const QString &guid : {stored->guid(), outside->guid(), page->guid(), QStringLiteral("NO-SUCH-GUID")})
+        EXPECT_FALSE(host.IsResourceFileRef(guid)) << guid.toStdString();
+    SetOpenNotebooks(nullptr);
 }
 
 // A picture entry whose file reference has no extension names it with "tiff".

@@ -128,7 +128,8 @@ TEST_F(RtfWriterKnotsTest, FieldsNameTheirBookmark)
 
 // Pictures in plain RTF: a PNG or JPEG source as it is, any other drawn again
 // as PNG; alignment, scale, opacity and, when asked, a reference in place of
-// the data of a picture from a file.
+// the data of a picture from a file or the notebook, whose name starts with
+// "." when the notebook takes it from the application's resources.
 TEST_F(RtfWriterKnotsTest, PicturesAsDataOrReferences)
 {
     QTemporaryDir folder;
@@ -152,6 +153,8 @@ TEST_F(RtfWriterKnotsTest, PicturesAsDataOrReferences)
         uint16_t opacity;
         const char *words;       // after \pict
         QByteArray data;         // expected hex data; empty: a PNG of the image's size
+        int32_t source = 2;      // of an entry with a file: 2 a file, 1 the notebook
+        bool resource = false;   // the notebook's reference is one of the application's resources
     };
     const Case cases[] = {
         {"embedded at the top", QString(), 0, 0, 0, 0, "\\pngblip\\picw4\\pich2\\lumrpict\\picscalex100\\picscaley100",
@@ -162,6 +165,10 @@ TEST_F(RtfWriterKnotsTest, PicturesAsDataOrReferences)
          "\\pngblip\\picw4\\pich2\\lumrpicc\\lumrfitpic\\lumrbackopacity40", {}},
         {"a file as a reference", jpeg, kRtfPictureReferences, 3, 0, 0,
          "\\lumrrefpic\\picw4\\pich2\\picscalex100\\picscaley100{\\*\\lumrref G-7/photo.JPG}", {}},
+        {"a picture of the notebook as a reference", jpeg, kRtfPictureReferences, 3, 0, 0,
+         "\\lumrrespic\\picw4\\pich2\\picscalex100\\picscaley100{\\*\\lumrref G-7/photo.JPG}", {}, 1},
+        {"a resource as a reference", jpeg, kRtfPictureReferences, 3, 0, 0,
+         "\\lumrrespic\\picw4\\pich2\\picscalex100\\picscaley100{\\*\\lumrref G-7/.photo.JPG}", {}, 1, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,8 +188,11 @@ TEST_F(RtfWriterKnotsTest, PicturesAsDataOrReferences)
         if (!c.path.isEmpty()) {
             PictureEntry *entry = doc->pictureInfos.entryAt(index);
             entry->path = NewTextObject(c.path);
-            entry->source = 2;
+            entry->source = c.source;
         }
+        host.resourceGuids.clear();
+        if (c.resource)
+            host.resourceGuids.insert(QStringLiteral("G-7"));
         ChangeKinkAt(doc, 1, [&](KinkEntry &k) {
             k.value = index;
             k.extra = c.alignment;
