@@ -34,6 +34,14 @@ QString TokenString(const RtfParseState &state)
     return QString::fromUtf16(state.tokenText.data(), qsizetype(state.tokenText.size()));
 }
 
+// A bookmark's name as the text holds it, where the units the engine keeps
+// for its own marks are spaces, without the spaces around it: so the name
+// is the same when the text is written and read again.
+QString BookmarkName(const QString &name)
+{
+    return WithoutKinkCharacters(name).trimmed();
+}
+
 // The next word of an instruction: text in word mode; empty for anything else.
 std::optional<QString> NextWord(RtfParseState &state, int32_t depth, RtfCode *ended)
 {
@@ -218,7 +226,7 @@ RtfCode _StartBookmark(RtfParseState &state)
         return code == RtfCode::kGroupEnd ? kRtfContinue : _Malformed(state);
     QString name = TokenString(state);
     ReadRestOfName(state, &name);
-    name = name.trimmed();
+    name = BookmarkName(name);
     // The bookmark begins text: a list the paragraph left closes before it.
     if (!_FinishBookmark(state) || !_ListBeforeParagraph(state))
         return RtfCode::kFailure;
@@ -292,7 +300,7 @@ bool _MakeFlagBookmarks(RtfParseState &state)
     std::vector<std::pair<int32_t, QString>> pairs;
     const QStringList names = bookmarks.names->split(u',');
     for (qsizetype i = 1; i < names.size() && size_t(i - 1) < bookmarks.flagPositions.size(); ++i)
-        pairs.emplace_back(bookmarks.flagPositions[size_t(i - 1)], names[i].trimmed());
+        pairs.emplace_back(bookmarks.flagPositions[size_t(i - 1)], BookmarkName(names[i]));
     bookmarks.flagPositions.clear();
     for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
         const int32_t cp = pair->first;
