@@ -394,8 +394,13 @@ bool TableParagraph(RtfParseState &state)
     if (state.structures.link.knot.lumaretDoc)
         return true;
     DocRange row;
-    if (state.listKnot.lumaretDoc && !CpIsWithinKnot(state.document, InsertionCp(state), kKnotRow, &row, false))
+    const bool inRow = CpIsWithinKnot(state.document, InsertionCp(state), kKnotRow, &row, false);
+    if (state.listKnot.lumaretDoc && !inRow)
         return true;
+    // A row defined while another is still open follows it: RTF puts a table
+    // inside a cell only with nesting words, which are read flat.
+    if (state.structures.table.rowPending && inRow)
+        EndRow(state);
     if (state.structures.table.rowPending && !CreateTableRow(state)) {
         _SetRtfError(state, kRtfMemoryMessage);
         return false;

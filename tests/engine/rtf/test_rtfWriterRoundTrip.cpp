@@ -276,6 +276,9 @@ TEST_F(RtfWriterRoundTripTest, FoundInputsComeBack)
         "{\\rtf1{\\*\\generator Harrowfen Lumaret 2.1.0;}\\pard\\trowd\\cellx1\\pard\\intbl a\\cell\\row}",
         // A bookmark name that our writer escapes.
         "{\\rtf1 {\\*\\bkmkstart intro\xC1}Heading{\\*\\bkmkend intro}\\par}",
+        // A row defined while a cell is still open: the new row follows the
+        // open one, and no table goes inside a cell.
+        "{\\rtf1 \\trowd\\cellx1000\\intbl a\\par\\trowd\\cellx1000\\intbl x\\cell\\row}",
         // A bookmark name that starts with units the text holds as spaces.
         "{\\rtf1 {\\*\\bkmkstart \x01\x01m}Mark{\\*\\bkmkend m}\\par}",
         // A list without levels, which shows the default marker: written,
