@@ -326,6 +326,9 @@ RtfCode _ReadTag(RtfParseState &state)
     const RtfCode code = GatherWords(state, &tag, &readable);
     if (!readable || state.textOnly)
         return code;
+    // The words come without the spaces between them; units the text would
+    // hold as spaces go too, so that the tag reads the same when written.
+    tag = WithoutKinkCharacters(tag).remove(u' ');
     KinkEntry data{};
     if (_InsertKnot(state, kKnotTag, data) != kRtfContinue)
         return RtfCode::kFailure;

@@ -281,6 +281,8 @@ TEST_F(RtfWriterRoundTripTest, FoundInputsComeBack)
         "{\\rtf1 \\trowd\\cellx1000\\intbl a\\par\\trowd\\cellx1000\\intbl x\\cell\\row}",
         // A bookmark name that starts with units the text holds as spaces.
         "{\\rtf1 {\\*\\bkmkstart \x01\x01m}Mark{\\*\\bkmkend m}\\par}",
+        // A tag whose text holds units the text holds as spaces.
+        "{\\rtf1 a{\\*\\lumrtag 0A\x01\x01" "B}c\\par}",
         // A list without levels, which shows the default marker: written,
         // its levels are stated.
         ("{\\rtf1{\\*\\listtable{\\list\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
