@@ -116,12 +116,14 @@ bool HandlePendingData(ConversionContext &context)
         if (locator.noteType == 0)
             locator.noteType = TypeOfFile(locator.filePath, nullptr);
         locator.handled = true;
-        if (locator.filePath.isEmpty() || locator.length == 0)
+        const bool recording = locator.noteType == kNoteTypeAudio || locator.noteType == kNoteTypeVideo;
+        // A version-1 recording is referred to by its path, whether its file
+        // is there today or not.
+        if (locator.filePath.isEmpty() || (locator.length == 0 && !(recording && context.version1)))
             continue;
         const Q3ConversionLocator item = locator;
-        const bool handled = item.noteType == kNoteTypeAudio || item.noteType == kNoteTypeVideo
-                                 ? HandleAudioVideo(context, guid, item)
-                                 : HandleFileData(context, guid, item, item.type);
+        const bool handled = recording ? HandleAudioVideo(context, guid, item)
+                                       : HandleFileData(context, guid, item, item.type);
         if (!handled)
             return false;
     }
@@ -241,6 +243,8 @@ bool ConvertOldNotebookCore(ConversionContext &context, const QString &oldPath, 
         return false;
     if (!ConvertItems(context, oldPath) || !HandlePendingData(context))
         return Fail(context, QLatin1String(kOldNotebookUnreadable), true);
+    if (!WriteConvertedNotes(context))
+        return false;
     return FinishContainer(context);
 }
 

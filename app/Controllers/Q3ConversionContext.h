@@ -31,6 +31,15 @@ inline constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-
 // The message of a read or walk that failed without saying why.
 inline constexpr char kOldNotebookUnreadable[] = "The old notebook could not be read.";
 
+// A note record held back until every data item is written: a data line
+// that names nothing written by then is left out of it.
+struct ConvertedNote {
+    QString guid;
+    QString text;
+    QStringList dataLines;  // the lines the conversion added that name data
+    QStringList dataGuids;  // the GUID each of those lines names
+};
+
 struct ConversionContext {
     std::unique_ptr<BWFileWriter> writer;
     std::unique_ptr<BWArray> directory;  // 64-byte entries; entry 0 is the notebook record's
@@ -47,6 +56,7 @@ struct ConversionContext {
     std::map<QString, Q3ConversionLocator> pending;   // data GUID -> item
     QHash<QString, QString> sectionPasswords;         // section GUID -> password hash
     QStringList sections;                             // in order of conversion
+    std::vector<ConvertedNote> notes;                 // written once the data is
     Q3ConversionFailure failure;
     QString currentSection;
     bool master = false;
@@ -88,6 +98,9 @@ bool WriteNotebookXmlFromToc(ConversionContext &context, const QString &xml, con
 bool HandleFileData(ConversionContext &context, const QString &name, const Q3ConversionLocator &locator,
                     uint32_t type);
 bool ConvertRtf(ConversionContext &context, QByteArray rtf, const QString &dataGuid, const QString &password);
+// Writes the notes held back, each without the data lines that name no
+// element of the new file.
+bool WriteConvertedNotes(ConversionContext &context);
 // A version-1 table element as the RTF of a text note holding that table;
 // none (logged) when it cannot be read.
 std::optional<QByteArray> ConvertV1Table(ConversionContext &context, const QString &tableXml,

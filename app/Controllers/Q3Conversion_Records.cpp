@@ -1,5 +1,6 @@
 #include "Controllers/Q3ConversionContext.h"
 
+#include "BWArray.h"
 #include "Core/Q3DB.h"
 #include "Core/fileSupport.h"
 #include "Model/NBNote.h"
@@ -12,6 +13,7 @@
 #include "bwStrings.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 
 // An old section file holds the section with all its pages and notes: it is
@@ -125,6 +127,16 @@ QString DataLine(const QString &tag, const QString &guid)
     return QStringLiteral("\t\t\t\t\t<%1 id=\"%2\"></%1>\n").arg(tag, guid);
 }
 
+// Inserts the line naming the note's data at the place; answers its length.
+qsizetype InsertDataLine(ConvertedNote &note, qsizetype at, const QString &tag, const QString &guid)
+{
+    const QString line = DataLine(tag, guid);
+    note.text.insert(at, line);
+    note.dataLines.append(line);
+    note.dataGuids.append(guid);
+    return line.size();
+}
+
 QString WithDeclaration(const QString &xml)
 {
     return QLatin1String(kXmlDeclaration) + xml;
@@ -173,9 +185,10 @@ bool ConvertSectionFiles(ConversionContext &context, QString &section)
 }
 
 // Everything the data of one note needs besides its line in the note record.
-bool ConvertNoteData(ConversionContext &context, QString &noteText, qsizetype insertAt, int32_t type,
-                     const QString &noteGuid, const QString &data, const ElementSpan &dataSpan)
+bool ConvertNoteData(ConversionContext &context, ConvertedNote &note, qsizetype insertAt, int32_t type,
+                     const QString &data, const ElementSpan &dataSpan)
 {
+    const QString &noteGuid = note.guid;
     const QString password = context.sectionPasswords.value(context.currentSection);
     std::optional<QString> dataGuid = TagAttribute(data, dataSpan, QStringLiteral("id"));
     if (!dataGuid) {
@@ -186,7 +199,7 @@ bool ConvertNoteData(ConversionContext &context, QString &noteText, qsizetype in
         createUnescapedStringForHtml(TagAttribute(data, dataSpan, QStringLiteral("file")).value_or(QString()));
     if (type != kNoteTypeTable && IsRelativePath(file))
         dataGuid = fileNameMinusExtension(file);
-    noteText.insert(insertAt, DataLine(QStringLiteral("data"), *dataGuid));
+    qsizetype at = insertAt + InsertDataLine(note, insertAt, QStringLiteral("data"), *dataGuid);
     RegisterNoteData(context, *dataGuid, noteGuid, type, false);
 
     switch (type) {
@@ -214,16 +227,13 @@ bool ConvertNoteData(ConversionContext &context, QString &noteText, qsizetype in
     case kNoteTypeFile: {
         if (!RegisterExternalFile(context, *dataGuid, file, true))
             return false;
-        qsizetype at = insertAt + DataLine(QStringLiteral("data"), *dataGuid).size();
         if (const std::optional<QString> preview = ElementContent(data, QStringLiteral("preview"))) {
             const QString previewGuid = fileNameMinusExtension(createUnescapedStringForHtml(*preview));
-            const QString line = DataLine(QStringLiteral("preview"), previewGuid);
-            noteText.insert(at, line);
-            at += line.size();
+            at += InsertDataLine(note, at, QStringLiteral("preview"), previewGuid);
             RegisterNoteData(context, previewGuid, noteGuid, type, false);
         }
         if (const std::optional<QString> modified = ElementContent(data, QStringLiteral("modified")))
-            noteText.insert(at, ChildLine(QStringLiteral("previewMod"), *modified, 5));
+            note.text.insert(at, ChildLine(QStringLiteral("previewMod"), *modified, 5));
         return true;
     }
     case kNoteTypeImage:
@@ -234,7 +244,7 @@ bool ConvertNoteData(ConversionContext &context, QString &noteText, qsizetype in
         RegisterNoteData(context, *dataGuid, noteGuid, type, false);
         return true;
     case kNoteTypeTable: {
-        noteText.replace(QStringLiteral("<type>table</type>"), QStringLiteral("<type>text</type>"));
+        note.text.replace(QStringLiteral("<type>table</type>"), QStringLiteral("<type>text</type>"));
         const std::optional<QByteArray> rtf = ConvertV1Table(context, Whole(data, dataSpan), noteGuid);
         return !rtf || ConvertRtf(context, *rtf, *dataGuid, password);
     }
@@ -277,6 +287,7 @@ NoteOutcome ConvertNote(ConversionContext &context, QString noteText, QString &n
                              dataSpan->contentEnd - dataSpan->start};
     noteText.remove(dataSpan->start, dataSpan->length());
     const qsizetype insertAt = dataSpan->start;
+    ConvertedNote converted{noteGuid, noteText, {}, {}};
     if (type == kNoteTypeLink) {
         const std::optional<QString> link = TagAttribute(data, inData, QStringLiteral("link"));
         if (!link) {
@@ -285,14 +296,13 @@ NoteOutcome ConvertNote(ConversionContext &context, QString noteText, QString &n
             QString lines = ChildLine(QStringLiteral("link"), *link, 5);
             if (const std::optional<QString> size = TagAttribute(data, inData, QStringLiteral("size")))
                 lines += ChildLine(QStringLiteral("size"), *size, 5);
-            noteText.insert(insertAt, lines);
+            converted.text.insert(insertAt, lines);
         }
-    } else if (!ConvertNoteData(context, noteText, insertAt, int32_t(type), noteGuid, data, inData)) {
+    } else if (!ConvertNoteData(context, converted, insertAt, int32_t(type), data, inData)) {
         return NoteOutcome::kFailed;
     }
-    return WriteStringElement(context, WithDeclaration(noteText), kQ3TypeNote, kQ3FormatXml, noteGuid)
-               ? NoteOutcome::kWritten
-               : NoteOutcome::kFailed;
+    context.notes.push_back(std::move(converted));
+    return NoteOutcome::kWritten;
 }
 
 // The page's notes become note records; the page's "zidir" element lists
@@ -481,6 +491,28 @@ bool HandleFileData(ConversionContext &context, const QString &name, const Q3Con
     default:
         return true;
     }
+}
+
+bool WriteConvertedNotes(ConversionContext &context)
+{
+    QSet<QByteArray> stored;
+    const BWArray &directory = *context.directory;
+    for (uint64_t index = 1; index < directory.count(); ++index)
+        stored.insert(Q3DBDirectoryEntry::unpack(static_cast<const uint8_t *>(directory.entryAtIndex(index))).guid);
+    for (ConvertedNote &note : context.notes) {
+        // Data the old notebook named but did not hold (an outside file gone,
+        // a text whose password is unknown): the note stays, without it.
+        for (qsizetype line = 0; line < note.dataGuids.size(); ++line) {
+            if (stored.contains(note.dataGuids[line].toLatin1()))
+                continue;
+            LogString(QStringLiteral("_ConvertNote: no data %1 for note %2").arg(note.dataGuids[line], note.guid));
+            note.text.remove(note.dataLines[line]);
+        }
+        if (!WriteStringElement(context, WithDeclaration(note.text), kQ3TypeNote, kQ3FormatXml, note.guid))
+            return false;
+    }
+    context.notes.clear();
+    return true;
 }
 
 bool ConvertRtf(ConversionContext &context, QByteArray rtf, const QString &dataGuid, const QString &password)

@@ -190,11 +190,6 @@ TEST_F(ConversionTest, OpeningAnOldNotebookConvertsItOnce)
         const QString old = version1 ? writeVersion1() : writeCompound(CompoundFile());
         std::shared_ptr<NBNotebook> notebook = manager.openNotebook(old, kNotebookTypeUser, true);
         ASSERT_TRUE(notebook);
-        // A version-1 video outside the notebook is not yet saved whole by the
-        // full save the converted notebook makes: that save warns.
-        if (!version1)
-            EXPECT_TRUE(alerts.alerts.empty());
-        alerts.alerts.clear();
         EXPECT_EQ(notebook->notebookPath(), notebookFolder + QStringLiteral("/Old.HFquilo3"));
         EXPECT_EQ(notebook->guid(), kNotebookGuid);
         ASSERT_EQ(notebook->children().size(), 2u);
@@ -217,8 +212,10 @@ TEST_F(ConversionTest, OpeningAnOldNotebookConvertsItOnce)
             for (const char *cell : {"Item", "Picture", "Done", "Apples", "Pears"})
                 EXPECT_TRUE(table.contains(QLatin1String(cell))) << cell << " in " << qPrintable(table);
         }
+        // Closing writes the converted notebook whole, every note's data with it.
         manager.closeNotebook(notebook.get(), false);
         notebook.reset();
+        EXPECT_TRUE(alerts.alerts.empty()) << qPrintable(alerts.alerts.front().moreInfo);
 
         notebook = manager.openNotebook(old, kNotebookTypeUser, true);
         ASSERT_TRUE(notebook);
@@ -226,6 +223,41 @@ TEST_F(ConversionTest, OpeningAnOldNotebookConvertsItOnce)
         EXPECT_EQ(containers(), QStringList{QStringLiteral("Old.HFquilo3")});
         manager.closeNotebook(notebook.get(), false);
         QFile::remove(notebookFolder + QStringLiteral("/Old.HFquilo3"));
+    }
+}
+
+// The outside files an old notebook names may be gone: its notes convert
+// without their data, a version-1 recording still refers to its path, and
+// the notebook is written whole without a warning.
+TEST_F(ConversionTest, NotesWhoseOutsideFilesAreGoneConvertWithoutThem)
+{
+    for (const auto &[path, bytes] : OutsideFiles())
+        ASSERT_TRUE(QFile::remove(QDir(HomeFolderPath()).filePath(path)));
+    const QString web = QStringLiteral("A0000009-0000-4000-8000-000000000009");
+    const QString video = QStringLiteral("A000000B-0000-4000-8000-00000000000B");
+    for (const bool version1 : {false, true}) {
+        SCOPED_TRACE(version1 ? "version 1" : "version 2");
+        const QString old = version1 ? writeVersion1() : writeCompound(CompoundFile());
+        QString path = old;
+        Q3ConversionFailure failure;
+        ASSERT_TRUE(ConvertOldNotebook(path, notebookFolder, failure)) << qPrintable(failure.message);
+        const std::optional<independent::Container> container = ReadContainer(path);
+        ASSERT_TRUE(container);
+        EXPECT_FALSE(Text(*container, web).contains(QStringLiteral("<data ")));
+        EXPECT_TRUE(Text(*container, web).contains(QStringLiteral("<type>web</type>")));
+        // Version 2 kept its recordings inside: an outside path is not followed.
+        EXPECT_EQ(Text(*container, video).contains(QStringLiteral("<data id=\"D000000E")), version1);
+        EXPECT_EQ(Text(*container, QStringLiteral("D000000E-0000-4000-8000-00000000000E"))
+                      .contains(QStringLiteral("path=\"~/Music/talk.wav\"")),
+                  version1);
+
+        std::shared_ptr<NBNotebook> notebook = manager.openNotebook(path, kNotebookTypeUser, true);
+        ASSERT_TRUE(notebook);
+        EXPECT_TRUE(notebook->elementForGuid(web, 0));
+        manager.closeNotebook(notebook.get(), false);
+        EXPECT_TRUE(alerts.alerts.empty()) << qPrintable(alerts.alerts.front().moreInfo);
+        alerts.alerts.clear();
+        QFile::remove(path);
     }
 }
 
