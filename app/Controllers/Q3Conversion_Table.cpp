@@ -3,12 +3,23 @@
 #include "BWXmlDecoder.h"
 #include "bwEncryption.h"
 #include "bwHtmlEscaping.h"
+#include "bwKolorString.h"
 #include "bwLog.h"
 #include "bwPathStrings.h"
+#include "bwStrings.h"
 #include "bwWholeFile.h"
+#include "borders/borderDisplay.h"
 #include "document/document.h"
+#include "document/textFetch.h"
+#include "edit/replaceRange.h"
+#include "edit/replaceRangeCore.h"
+#include "knots/knot.h"
+#include "panes/paneRecords.h"
+#include "properties/propertyFetch.h"
 #include "rtf/rtfReader.h"
-#include "text/visibleText.h"
+#include "rtf/rtfWriter.h"
+#include "tables/table.h"
+#include "tables/tableColumns.h"
 
 #include <QDir>
 
@@ -16,8 +27,9 @@
 #include <vector>
 
 // A version-1 table note becomes a text note that holds the same table: the
-// old table record is read and the table written as RTF, with a heading row
-// of the column names.
+// old table record is read, the table built in a working document with a
+// heading row of the column names, the cells' own formatted text copied in,
+// and the document written as RTF.
 
 namespace {
 
@@ -26,6 +38,11 @@ constexpr int32_t kMaxColumns = 25;
 constexpr int32_t kMaxRows = 10'000;
 constexpr int32_t kTextWidthTwips = 9360;  // 6.5 inches
 constexpr int64_t kMaxCellFileBytes = 50'000'000;
+// A measure per point, and per percent of a table's width.
+constexpr int64_t kEmuPerPoint = 12'700;
+// Plain RTF without document properties, styles or list geometry, pictures
+// by reference: what a text note reads back as it was.
+constexpr uint32_t kTableRtfOptions = kRtfNoDocumentProperties | kRtfPictureReferences | kRtfNoStyles | kRtfPlainLists;
 
 enum class ColumnType { kText, kImage, kCheck };
 
@@ -37,7 +54,8 @@ struct Column {
 
 struct Cell {
     bool checked = false;
-    QString rtfBody;  // what goes between the cell's start and its \cell
+    QString rtfBody;      // what goes between the cell's start and its \cell
+    LumaretDocPtr text;   // a text cell's own text, formatting and all
 };
 
 struct Table {
@@ -47,8 +65,49 @@ struct Table {
     int64_t spacingX = 0;  // hundredths of a point
     int64_t spacingY = 0;
     bool borders = false;
+    Kolor background = kWhiteKolor;
+    Kolor grid = kNoKolor;
     std::vector<Column> columns;
     std::vector<std::vector<Cell>> rows;
+};
+
+// Pictures by reference cannot be read into a working document (their data
+// is not in a notebook yet): each stands in the text as a plain word of its
+// own until the RTF is written, and is put back there.
+class PictureStandIns
+{
+public:
+    QString add(const QString &group)
+    {
+        m_groups.push_back(group);
+        return QStringLiteral("%1P%2Q").arg(m_prefix).arg(m_groups.size() - 1);
+    }
+
+    // The RTF with each picture reference group replaced by its stand-in.
+    QByteArray hide(QByteArray rtf)
+    {
+        static const QByteArray kStart = QByteArrayLiteral("{\\pict\\lumrrespic\\lumrfitpic{\\*\\lumrref ");
+        for (qsizetype at = rtf.indexOf(kStart); at >= 0; at = rtf.indexOf(kStart, at)) {
+            const qsizetype end = rtf.indexOf("}}", at + kStart.size());
+            if (end < 0)
+                break;
+            const QByteArray standIn = add(QString::fromUtf8(rtf.mid(at, end + 2 - at))).toUtf8();
+            rtf.replace(at, end + 2 - at, standIn);
+            at += standIn.size();
+        }
+        return rtf;
+    }
+
+    QString restore(QString rtf) const
+    {
+        for (size_t index = m_groups.size(); index-- > 0;)
+            rtf.replace(QStringLiteral("%1P%2Q").arg(m_prefix).arg(index), m_groups[index]);
+        return rtf;
+    }
+
+private:
+    const QString m_prefix = QStringLiteral("Q") + guidString().remove(u'-');
+    std::vector<QString> m_groups;
 };
 
 // Text as RTF body text: the markup characters escaped, the rest as Unicode.
@@ -69,19 +128,17 @@ QString RtfText(const QString &text)
     return out;
 }
 
-// The plain text of a cell's own RTF.
-QString CellText(const QByteArray &rtf, const QString &noteGuid)
+// A cell's own RTF read into a working document; none (logged) when it
+// cannot be read.
+LumaretDocPtr CellDocument(const QByteArray &rtf, const QString &noteGuid)
 {
-    const LumaretDocPtr scratch = NewLumaretDoc(kDocMove);
+    LumaretDocPtr scratch = NewLumaretDoc(kDocMove);
     QString error;
     if (!scratch || !ImportRtf(scratch.get(), QString::fromLatin1(rtf), 0, false, QString(), &error)) {
         LogString(QStringLiteral("RTF import failed in note %1: %2").arg(noteGuid, error));
-        return QString();
+        return nullptr;
     }
-    QString text = ExtractPlainText(DocRange{scratch.get(), 0, scratch->userLength}, false);
-    while (text.endsWith(u'\n'))
-        text.chop(1);
-    return text;
+    return scratch;
 }
 
 // The RTF of a text cell: inline, or a file in the "Media" folder (enciphered
@@ -122,7 +179,11 @@ bool ReadTableSettings(BWXmlDecoder &decoder, Table &table, const QString &noteG
         table.spacingY = std::clamp<int64_t>(decoder.longValue(), 0, 100'000);
     else if (tag == QLatin1String("borders"))
         table.borders = decoder.integerValue() != 0;
-    else if (tag != QLatin1String("type") && tag != QLatin1String("color") && tag != QLatin1String("gridColor"))
+    else if (tag == QLatin1String("color"))
+        table.background = KolorFromString(decoder.value());
+    else if (tag == QLatin1String("gridColor"))
+        table.grid = KolorFromString(decoder.value());
+    else if (tag != QLatin1String("type"))
         LogString(QStringLiteral("Unknown table node \"%1\" in note %2").arg(tag, noteGuid));
     return true;
 }
@@ -161,7 +222,8 @@ bool ReadColumns(BWXmlDecoder &decoder, Table &table, const QString &noteGuid)
     return true;
 }
 
-bool ReadRows(ConversionContext &context, BWXmlDecoder &decoder, Table &table, const QString &noteGuid)
+bool ReadRows(ConversionContext &context, BWXmlDecoder &decoder, Table &table, PictureStandIns &pictures,
+              const QString &noteGuid)
 {
     if (table.rowCount <= 0 || table.columns.empty()) {
         LogString(QStringLiteral("Note %1 has no rows").arg(noteGuid));
@@ -186,11 +248,11 @@ bool ReadRows(ConversionContext &context, BWXmlDecoder &decoder, Table &table, c
             if (dataId.isEmpty() || dataFile.isEmpty())
                 LogString(QStringLiteral("No image file ID in note %1").arg(noteGuid));
             else if (ImportExternalFile(context, dataFile, dataId))
-                cell.rtfBody = QStringLiteral("{\\pict\\lumrrespic\\lumrfitpic{\\*\\lumrref %1/%1.%2}}")
-                                   .arg(dataId, pathExtension(dataFile));
+                cell.rtfBody = pictures.add(QStringLiteral("{\\pict\\lumrrespic\\lumrfitpic{\\*\\lumrref %1/%1.%2}}")
+                                                .arg(dataId, pathExtension(dataFile)));
         } else if (!dataId.isEmpty()) {
             if (const std::optional<QByteArray> rtf = CellRtf(context, inlineRtf, dataFile))
-                cell.rtfBody = RtfText(CellText(ConvertV1Rtf(context, *rtf), noteGuid));
+                cell.text = CellDocument(pictures.hide(ConvertV1Rtf(context, *rtf)), noteGuid);
         } else if (!dataFile.isEmpty() || !inlineRtf.isNull()) {
             LogString(QStringLiteral("No text data ID in note %1").arg(noteGuid));
         }
@@ -229,26 +291,13 @@ bool ReadRows(ConversionContext &context, BWXmlDecoder &decoder, Table &table, c
     return true;
 }
 
+// The table's rows and cells, headings, check boxes and pictures: the
+// properties and the text cells' own text follow in the document.
 QString TableRtf(const Table &table)
 {
-    int64_t sum = 0;
-    for (const Column &column : table.columns)
-        sum += column.width;
-    const int32_t twipsX = int32_t(table.spacingX / 5);  // hundredths of a point to twips
-    const int32_t twipsY = int32_t(table.spacingY / 5);
-    QString row = QStringLiteral("\\trowd\\trgaph%1\\trpaddl%1\\trpaddr%1\\trpaddt%2\\trpaddb%2"
-                                 "\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3")
-                      .arg(twipsX)
-                      .arg(twipsY);
-    int64_t position = 0;
-    for (const Column &column : table.columns) {
-        const int64_t share = sum > 0 ? column.width * kTextWidthTwips / sum : kTextWidthTwips / int64_t(table.columns.size());
-        position += std::max<int64_t>(share, 1);
-        if (table.borders)
-            row += QStringLiteral("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-                                  "\\clbrdrr\\brdrs\\brdrw10");
-        row += QStringLiteral("\\cellx%1").arg(position);
-    }
+    QString row = QStringLiteral("\\trowd");
+    for (size_t column = 1; column <= table.columns.size(); ++column)
+        row += QStringLiteral("\\cellx%1").arg(int64_t(column) * kTextWidthTwips / int64_t(table.columns.size()));
     row += u'\n';
     QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}}\n");
     rtf += row;
@@ -262,6 +311,77 @@ QString TableRtf(const Table &table)
         rtf += QStringLiteral("\\row\n");
     }
     return rtf + QStringLiteral("\\pard\\par}");
+}
+
+// The old table's look: column widths as shares of the whole, cell margins,
+// the border and its colours.
+void SetOldTableProperties(const KnotInfo &, TableProperties *properties, void *context)
+{
+    const Table &table = *static_cast<const Table *>(context);
+    int64_t sum = 0;
+    for (const Column &column : table.columns)
+        sum += column.width;
+    for (size_t column = 0; column < table.columns.size(); ++column) {
+        const int64_t share = sum > 0 ? table.columns[column].width * 100 * kEmuPerPoint / sum
+                                      : kWholeTableShare / int64_t(table.columns.size());
+        properties->columnWidths[column] = int32_t(std::max<int64_t>(share, 1));
+    }
+    properties->autoFit = 0;
+    properties->cellLeft = properties->cellRight = int32_t(table.spacingX * kEmuPerPoint / 100);
+    properties->cellBefore = properties->cellAfter = int32_t(table.spacingY * kEmuPerPoint / 100);
+    properties->border.borderKind = table.borders ? kBorderRow1BoxBetween : 0;
+    properties->border.lineKolor = table.grid;
+    properties->border.backgroundKolor = table.background;
+}
+
+// The body text of a cell's own document up to its last paragraph mark,
+// which the cell has of its own.
+DocRange CellTextRange(LumaretDoc *text)
+{
+    const int32_t first = KnotLimitCp(text, 0);
+    int32_t limit = text->userLength;
+    while (limit > first && CharacterAtCp(text, limit - 1) == u'\n')
+        --limit;
+    return DocRange{text, first, limit};
+}
+
+// The paragraph format of the first text cell becomes the whole table's; then
+// each text cell takes its own text, from the last, so that the rows found
+// first keep their places.
+bool FillTextCells(LumaretDoc *document, Pane *pane, const KnotInfo &tableKnot, const Table &table)
+{
+    const std::vector<KnotInfo> rows = TableRows(document, tableKnot);
+    if (rows.size() != table.rows.size() + 1)
+        return false;
+    for (const std::vector<Cell> &cells : table.rows) {
+        const auto first = std::find_if(cells.begin(), cells.end(), [](const Cell &cell) { return cell.text != nullptr; });
+        if (first == cells.end())
+            continue;
+        PropertyRecord paragraph{};
+        DocRange firstParagraph;
+        FetchMainTextParaProps(first->text.get(), KnotLimitCp(first->text.get(), 0), &firstParagraph, &paragraph);
+        paragraph.tableIndex = 0xFFFFFFFFu;
+        DocRange whole{document, tableKnot.firstCp, tableKnot.limitCp};
+        if (!ApplyPropsToRange(&whole, pane, paragraph))
+            return false;
+        break;
+    }
+    for (size_t row = table.rows.size(); row-- > 0;) {
+        const std::vector<Cell> &cells = table.rows[row];
+        for (size_t column = cells.size(); column-- > 0;) {
+            if (!cells[column].text)
+                continue;
+            DocRange cell;
+            if (IndexAndRangeForCell(nullptr, &rows[row + 1], kNoCp, int32_t(column), &cell) < 0)
+                return false;
+            // Text cells start empty: the text goes before the mark that closes the cell.
+            DocRange destination{document, cell.limitCp - 1, cell.limitCp - 1};
+            const DocRange source = CellTextRange(cells[column].text.get());
+            if (source.limitCp > source.firstCp && !ReplaceRangeCore(&destination, pane, &source, nullptr, 0, false))
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -278,6 +398,7 @@ std::optional<QByteArray> ConvertV1Table(ConversionContext &context, const QStri
         LogString(QStringLiteral("No table ID in note data %1").arg(noteGuid));
         return std::nullopt;
     }
+    PictureStandIns pictures;
     const int64_t level = decoder->level();
     while (decoder->getNextTag() && decoder->level() >= level) {
         const QString &tag = decoder->xmlTag();
@@ -285,7 +406,7 @@ std::optional<QByteArray> ConvertV1Table(ConversionContext &context, const QStri
         if (tag == QLatin1String("columns") && decoder->startTag() && !decoder->endTag())
             read = ReadColumns(*decoder, table, noteGuid);
         else if (tag == QLatin1String("rows") && decoder->startTag() && !decoder->endTag())
-            read = ReadRows(context, *decoder, table, noteGuid);
+            read = ReadRows(context, *decoder, table, pictures, noteGuid);
         else if (!decoder->endTag() || decoder->startTag())
             read = ReadTableSettings(*decoder, table, noteGuid);
         if (!read)
@@ -296,7 +417,26 @@ std::optional<QByteArray> ConvertV1Table(ConversionContext &context, const QStri
     if (table.columns.empty())
         return std::nullopt;
 
-    // Stored as it is: the text note reads it, pictures and all, when it
-    // first loads, as it reads every converted text.
-    return TableRtf(table).toUtf8();
+    const LumaretDocPtr document = NewLumaretDoc(kDocMove);
+    QString error;
+    if (!document || !ImportRtf(document.get(), TableRtf(table), 0, false, QString(), &error)) {
+        LogString(QStringLiteral("RTF import failed in note %1: %2").arg(noteGuid, error));
+        return std::nullopt;
+    }
+    Pane *pane = ViewlessPane(document.get());
+    // The table is the first thing of the body text.
+    const int32_t bodyStart = KnotLimitCp(document.get(), 0);
+    KnotInfo tableKnot;
+    if (!pane || !FetchKnot(document.get(), bodyStart, &tableKnot, kKnotTable) ||
+        !_ChangeTables(DocRange{document.get(), tableKnot.firstCp, tableKnot.limitCp}, pane, SetOldTableProperties, 0,
+                       0, &table) ||
+        !FetchKnot(document.get(), bodyStart, &tableKnot, kKnotTable) ||
+        !FillTextCells(document.get(), pane, tableKnot, table)) {
+        LogString(QStringLiteral("The table of note %1 could not be built").arg(noteGuid));
+        return std::nullopt;
+    }
+    // Stored as RTF: the text note reads it, pictures and all, when it first
+    // loads, as it reads every converted text.
+    const QString rtf = ExportRtf(DocRange{document.get(), 0, document->userLength}, QString(), kTableRtfOptions);
+    return pictures.restore(rtf).toUtf8();
 }

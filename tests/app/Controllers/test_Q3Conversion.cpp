@@ -7,11 +7,16 @@
 #include "Model/NBNote.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
+#include "Model/NBLumaretDocument.h"
 #include "Model/NBTextNote.h"
 #include "OldNotebookFixture.h"
 #include "TestFiles.h"
 #include "TextEngine.h"
+#include "borders/borderDisplay.h"
 #include "bwFileSupportCore.h"
+#include "document/textFetch.h"
+#include "properties/propertyFetch.h"
+#include "tables/table.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -76,6 +81,19 @@ protected:
     {
         return int(std::count_if(container.elements.begin(), container.elements.end(),
                                  [&](const auto &entry) { return entry.second.entryType == type; }));
+    }
+
+    // The cp where the text first stands in the document; -1 when it does not.
+    static int32_t CpOfText(LumaretDoc *document, std::u16string_view text)
+    {
+        for (int32_t cp = 0; cp + int32_t(text.size()) <= document->userLength; ++cp) {
+            int32_t matched = 0;
+            while (matched < int32_t(text.size()) && CharacterAtCp(document, cp + matched) == text[size_t(matched)])
+                ++matched;
+            if (matched == int32_t(text.size()))
+                return cp;
+        }
+        return -1;
     }
 
     static QString Text(const independent::Container &container, const QString &guid)
@@ -211,6 +229,26 @@ TEST_F(ConversionTest, OpeningAnOldNotebookConvertsItOnce)
             const QString table = plainText(kTableNoteGuid);
             for (const char *cell : {"Item", "Picture", "Done", "Apples", "Pears"})
                 EXPECT_TRUE(table.contains(QLatin1String(cell))) << cell << " in " << qPrintable(table);
+            // The cells keep their own formatting, the table its colours.
+            auto *note = dynamic_cast<NBTextNote *>(notebook->elementForGuid(kTableNoteGuid, 0).get());
+            LumaretDoc *document = note && note->document() ? note->document()->lumaretDoc() : nullptr;
+            ASSERT_TRUE(document);
+            const int32_t apples = CpOfText(document, u"Apples");
+            ASSERT_GE(apples, 0);
+            DocRange run;
+            PropertyRecord characters{};
+            FetchCharProps(document, apples, &run, &characters);
+            EXPECT_TRUE(characters.props.charProps.bold);
+            EXPECT_EQ(characters.props.charProps.textKolor, Kolor(200, 0, 0, 100));
+            FetchCharProps(document, CpOfText(document, u"Pears"), &run, &characters);
+            EXPECT_FALSE(characters.props.charProps.bold);
+            KnotInfo tableKnot;
+            TableProperties properties{};
+            FetchTable(document, apples, &tableKnot, nullptr, &properties);
+            EXPECT_EQ(properties.border.backgroundKolor, Kolor(255, 240, 200, 100));
+            EXPECT_EQ(properties.border.lineKolor, Kolor(0, 0, 255, 100));
+            EXPECT_EQ(properties.border.borderKind, kBorderRow1BoxBetween);
+            EXPECT_EQ(properties.columnWidths[0], 50 * 12'700);
         }
         // Closing writes the converted notebook whole, every note's data with it.
         manager.closeNotebook(notebook.get(), false);

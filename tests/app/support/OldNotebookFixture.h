@@ -20,8 +20,8 @@
 // has a table of contents, two sections (the second protected by a
 // password, its text note's RTF enciphered in an "rtf_pp" item), a note of
 // every kind (RTF text with a picture reference, a version-1 table with
-// image and check columns, outside files with a preview, audio in "Media"
-// and at "~"), and the old previews. Outside files lie below "~/Outside",
+// colours, image and check columns and a bold red cell, outside files with a
+// preview, audio in "Media" and at "~"), and the old previews. Outside files lie below "~/Outside",
 // which the tests make in their own home folder (outsideFiles below).
 
 namespace oldnotebook {
@@ -168,12 +168,13 @@ inline QString PlansSection(bool version1)
     if (version1) {
         const QString table = QStringLiteral(
             "\t\t\t\t\t<table id=\"%1\"><columnCount>3</columnCount><rowCount>2</rowCount><borders>1</borders>"
-            "<spacingX>200</spacingX><columns>"
+            "<spacingX>200</spacingX><color>{255, 240, 200}</color><gridColor>{0, 0, 255}</gridColor><columns>"
             "<column><width>50</width><name>Item</name><columnType>text</columnType></column>"
             "<column><width>30</width><name>Picture</name><columnType>image</columnType></column>"
             "<column><width>20</width><name>Done</name><columnType>check</columnType></column>"
             "</columns><rows>"
-            "<row><cell><data id=\"C1\"/><rtf>{\\rtf1\\ansi Apples\\par}</rtf></cell>"
+            "<row><cell><data id=\"C1\"/><rtf>{\\rtf1\\ansi{\\colortbl;\\red200\\green0\\blue0;}"
+            "{\\b\\cf1 Apples}\\par}</rtf></cell>"
             "<cell><data id=\"%2\" file=\"~/Outside/cell.png\"/></cell><cell><check>1</check></cell></row>"
             "<row><cell><data id=\"C2\"/><rtf>{\\rtf1\\ansi Pears\\par}</rtf></cell><cell/>"
             "<cell><check>0</check></cell></row>"
