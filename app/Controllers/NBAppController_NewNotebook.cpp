@@ -6,6 +6,7 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBScrambler.h"
+#include "Model/NBTemplateStore.h"
 #include "bwLog.h"
 #include "bwPathStrings.h"
 
@@ -167,13 +168,11 @@ std::shared_ptr<NBNotebook> NBAppController::createNewNotebook(const QString &pa
 std::shared_ptr<NBNotebook> NBAppController::createNotebook(const QString &path, int32_t notebookType,
                                                             const NBTemplate &notebookTemplate)
 {
-    const QString templatePath = notebookTemplate.filePath();
-    // Templates of older versions would have to be converted into notebooks
-    // of this version first, which is not done here: they make no notebook.
-    if (QFileInfo(templatePath).suffix().compare(kQ3Extension, Qt::CaseInsensitive) != 0)
+    const std::optional<QString> templatePath = ConvertOlderNotebookTemplate(notebookTemplate.filePath());
+    if (!templatePath)
         return nullptr;
     const int32_t templateType = notebookType == kNotebookTypeMaster ? kNotebookTypeMaster : kNotebookTypeTemplate;
-    const std::shared_ptr<NBNotebook> source = m_manager->createNotebookFromFile(templatePath, templateType, false);
+    const std::shared_ptr<NBNotebook> source = m_manager->createNotebookFromFile(*templatePath, templateType, false);
     if (!source)
         return nullptr;
     // Locked, the template is never written to, closing included.

@@ -4,6 +4,7 @@
 #include "BWError.h"
 #include "BWFileSystem.h"
 #include "Controllers/NBNotebookManager.h"
+#include "Controllers/Q3Conversion.h"
 #include "Controllers/Q3FileController.h"
 #include "Core/fileSupport.h"
 #include "Core/template.h"
@@ -31,6 +32,9 @@ const QString kUserTemplateGroup = QStringLiteral("My Templates");
 const QString kBlankTemplateName = QStringLiteral("(Blank)");
 const QString kTemplateNotebookExtension = QStringLiteral("HFquilo3");
 const QString kTemplateFolderExtension = QStringLiteral("HFquilo");
+// Older versions kept the page templates in a version-1 notebook folder.
+const QString kOldPageTemplatesName = QStringLiteral("Page Templates.zidir_templates");
+const QString kConvertedTemplatesFolder = QStringLiteral("Converted Templates");
 
 bool TemplateNameLess(const QString &first, const QString &second)
 {
@@ -114,6 +118,69 @@ std::shared_ptr<NBPage> TemplatePageNamed(const NBSection &section, const QStrin
 QString TemplateNameForMatch(const QString &name)
 {
     return cleanUp(name, false, false).value_or(QString());
+}
+
+// The older page-template folder converted into the page-template notebook
+// at the path: each old section held one template, and its first page
+// becomes a page of one section "Templates", named after the old section.
+// None, and no file left at the path, when that fails.
+std::shared_ptr<NBNotebook> ConvertOldPageTemplates(NBNotebookManager &manager, const QString &old,
+                                                    const QString &path)
+{
+    BWFileSystem &files = BWFileSystem::defaultFileSystem();
+    const QString folder = QFileInfo(path).absolutePath();
+    BWError error;
+    if (!files.createFolder(folder, true, &error)) {
+        LogString(QStringLiteral("Can't create template folder %1").arg(folder));
+        return nullptr;
+    }
+    QString converted = old;
+    Q3ConversionFailure failure;
+    if (!ConvertOldNotebook(converted, folder, failure)) {
+        LogString(QStringLiteral("Page templates %1 not converted: %2").arg(old, failure.message));
+        return nullptr;
+    }
+    if (!files.moveItem(converted, path, &error)) {
+        LogString(QStringLiteral("Move to %1 failed. %2").arg(path, error.failureReason));
+        files.removeItem(converted);
+        return nullptr;
+    }
+    std::shared_ptr<NBNotebook> notebook = manager.createNotebookFromFile(path, kNotebookTypeTemplate, false);
+    const auto fail = [&]() -> std::shared_ptr<NBNotebook> {
+        if (notebook)
+            notebook->prepareToClose(false);
+        files.removeItem(path);
+        return nullptr;
+    };
+    if (!notebook)
+        return fail();
+    std::vector<std::shared_ptr<NBSection>> oldSections;
+    for (const std::shared_ptr<NBElement> &child : notebook->children())
+        if (auto section = std::dynamic_pointer_cast<NBSection>(child))
+            oldSections.push_back(std::move(section));
+    const std::shared_ptr<NBSection> templates = notebook->createSection(QString(), QStringLiteral("Templates"));
+    if (!templates || notebook->copySection(templates, 0, false) != templates)
+        return fail();
+    for (auto section = oldSections.rbegin(); section != oldSections.rend(); ++section) {
+        const std::vector<std::shared_ptr<NBPage>> pages = (*section)->pages();
+        if (!pages.empty()) {
+            const std::shared_ptr<NBPage> &page = pages.front();
+            page->setTemplatePageTitle(page->name());
+            page->setName(UniqueName((*section)->name(), QString(), [&](const QString &candidate) {
+                return !TemplatePageNamed(*templates, candidate, nullptr);
+            }));
+            const std::shared_ptr<NBPage> moved = templates->copyPage(page, templates->pages().size(), false);
+            if (!moved)
+                return fail();
+            SaveTemplateElement(*notebook, moved);
+        }
+        notebook->deleteSectionCore(*section);
+    }
+    SaveTemplateElement(*notebook, templates);
+    notebook->setDirty(true);
+    if (!notebook->save(CurrentElementTime()))
+        return fail();
+    return notebook;
 }
 
 } // namespace
@@ -255,14 +322,16 @@ void _FindPageTemplates(int32_t domain, std::vector<NBTemplateGroup> &groups)
     if (!folder || !manager)
         return;
     const QString path = *folder + u'/' + kTemplateNotebookName;
-    if (!QFileInfo(path).isFile()) {
-        // Template folders of older versions wait for their converter.
-        const QString old = *PathForTemplates(domain) + u'/' + kPageTemplatesFolder + QStringLiteral(".zidir_templates");
+    std::shared_ptr<NBNotebook> notebook;
+    if (QFileInfo(path).isFile()) {
+        notebook = manager->createNotebookFromFile(path, kNotebookTypeTemplate, false);
+    } else {
+        // Converted once: from then on the notebook is there. A notebook that
+        // is there but does not read is never replaced.
+        const QString old = *PathForTemplates(domain) + u'/' + kOldPageTemplatesName;
         if (QFileInfo(old).isDir())
-            LogString(QStringLiteral("Page templates need conversion -- %1").arg(old));
-        return;
+            notebook = ConvertOldPageTemplates(*manager, old, path);
     }
-    std::shared_ptr<NBNotebook> notebook = manager->createNotebookFromFile(path, kNotebookTypeTemplate, false);
     if (!notebook)
         return;
     NBTemplateLists &lists = NBTemplateLists::shared();
@@ -387,6 +456,35 @@ bool SaveNotebookTemplate(NBNotebook &notebook, const QString &path)
         BWFileSystem::defaultFileSystem().removeItem(fresh);
     notebook.setSuppressCoverPage(suppressed);
     return saved;
+}
+
+std::optional<QString> ConvertOlderNotebookTemplate(const QString &path)
+{
+    if (QFileInfo(path).suffix().compare(kTemplateNotebookExtension, Qt::CaseInsensitive) == 0)
+        return path;
+    QString converted = path;
+    Q3ConversionFailure failure;
+    if (!ConvertOldNotebook(converted, QFileInfo(path).absolutePath(), failure)) {
+        LogString(QStringLiteral("Notebook template %1 not converted: %2").arg(path, failure.message));
+        return std::nullopt;
+    }
+    // The older template is put aside, so that it is not listed twice.
+    BWFileSystem &files = BWFileSystem::defaultFileSystem();
+    const QString aside = QFileInfo(path).absolutePath() + u'/' + kConvertedTemplatesFolder;
+    const QString target = aside + u'/' + QFileInfo(path).fileName();
+    BWError error;
+    bool moved = files.createFolder(aside, true, &error);
+    if (moved && files.fileExists(target))
+        moved = files.removeItem(target, &error);
+    moved = moved && files.moveItem(path, target, &error);
+    if (!moved) {
+        LogString(QStringLiteral("Move to %1 failed. %2").arg(target, error.failureReason));
+        files.removeItem(path);
+    }
+    for (NBTemplate &entry : NBTemplateLists::shared().notebookTemplates())
+        if (entry.filePath() == path)
+            entry.setFilePath(converted);
+    return converted;
 }
 
 // ---- Finding templates ----

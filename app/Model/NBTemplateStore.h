@@ -78,6 +78,13 @@ int32_t RecordNotebookTemplate(const QString &name, const QString &path);
 // notebook's cover page is left out of the copy.
 bool SaveNotebookTemplate(NBNotebook &notebook, const QString &path);
 
+// A notebook template of an older version converted into a notebook file
+// beside it, the older one put into the folder "Converted Templates" there
+// (deleted when it cannot be), and the listed template pointed at the new
+// file; its path. A template of this version answers its own path; none when
+// the conversion fails.
+std::optional<QString> ConvertOlderNotebookTemplate(const QString &path);
+
 // The page archive of the template's page; none when there is no such page.
 // A template known only by name finds its page by that name.
 std::optional<QString> ArchiveFromTemplate(NBTemplate &pageTemplate);

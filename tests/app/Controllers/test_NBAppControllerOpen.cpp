@@ -20,6 +20,7 @@
 #include "bwKernelGraphics.h"
 #include "TestFiles.h"
 #include "NotificationCenter.h"
+#include "OldNotebookFixture.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -379,6 +380,42 @@ TEST_F(NewFromTemplateTest, ATemplateThatCannotBeUsedIsToldAndLeavesNothing)
         EXPECT_EQ(FilesBelow(notebookFolder), QStringList());
         EXPECT_EQ(ReadTestFile(templatePath), c.bytes);
     }
+}
+
+// A template of an older version is converted beside itself and then put
+// aside in "Converted Templates" (replacing what had that name there); the
+// listed template is the converted file, which makes the new notebook.
+TEST_F(NewFromTemplateTest, AnOlderTemplateIsConvertedAndPutAside)
+{
+    using namespace oldnotebook;
+    const QString older = outside + QStringLiteral("/Old Trip.HFquilo");
+    const QString plansPage = QStringLiteral("B0000001-0000-4000-8000-000000000001");
+    const std::map<QString, QByteArray> items{
+        {QStringLiteral("toc.plist"),
+         *NewPropertyListData(QVariantMap{{QStringLiteral("id"), kNotebookGuid},
+                                          {QStringLiteral("sections"), QVariantList{kPlansSection}}})},
+        {kPlansSection + QStringLiteral(".zidir_section"),
+         Section(kPlansSection, QStringLiteral("Days"), QString(), Page(plansPage, QStringLiteral("Day one"), QString()))
+             .toUtf8()},
+    };
+    for (const auto &[name, bytes] : items)
+        ASSERT_TRUE(WriteTestFile(older + u'/' + name, bytes));
+    const QString aside = outside + QStringLiteral("/Converted Templates/Old Trip.HFquilo");
+    ASSERT_TRUE(WriteTestFile(aside, QByteArray("an earlier one put aside")));
+    controller.setNotebookTemplates({templateAt(older)});
+
+    newNotebookFromPanel(QStringLiteral("Trip"), 1);
+    NBNotebook *trip = manager.notebookAlreadyOpenForPath(notebookPath(QStringLiteral("Trip")), false);
+    ASSERT_TRUE(trip);
+    EXPECT_EQ(lastSectionName(*trip), QStringLiteral("Days"));
+    EXPECT_EQ(pagesOf(*trip).size(), 1u);
+    EXPECT_TRUE(alerts.alerts.empty());
+    const QString converted = outside + QStringLiteral("/Old Trip.HFquilo3");
+    EXPECT_TRUE(QFileInfo(converted).isFile());
+    EXPECT_FALSE(QFileInfo::exists(older));
+    EXPECT_EQ(ReadTestFile(aside + QStringLiteral("/toc.plist")), items.at(QStringLiteral("toc.plist")));
+    ASSERT_EQ(controller.notebookTemplates().size(), 1u);
+    EXPECT_EQ(controller.notebookTemplates().front().filePath(), converted);
 }
 
 // A new shared notebook's options add the synchronisation, which the new

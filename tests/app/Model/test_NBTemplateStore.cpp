@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "ManagerFixture.h"
 #include "NotebookFixture.h"
+#include "OldNotebookFixture.h"
 #include "TestFiles.h"
 #include "ZipTools.h"
 
@@ -170,6 +171,66 @@ TEST_F(TemplateStoreTest, SavedTemplatesAreListedUniqueOrReplacedInPlace)
     // So does a stored template path in the user's folder.
     EXPECT_EQ(GuidFromPageTemplatePath(QStringLiteral("~/Agenda.xml")),
               std::optional<QString>(NBTemplateLists::shared().pageTemplateGroups().front().templates[1].guid()));
+}
+
+// The page-template folder of an older version is converted once into the
+// user's template notebook: one section "Templates" whose pages are the old
+// sections' first pages, named after their sections (a name taken made
+// unique), each keeping its own name as its template title. The old folder
+// stays as it was; one that cannot be converted leaves nothing behind.
+TEST_F(TemplateStoreTest, TheOlderPageTemplateFolderIsConvertedOnce)
+{
+    using namespace oldnotebook;
+    const QString old = SupportFolderPath() + QStringLiteral("/Page Templates.zidir_templates");
+    const QString converted = SupportFolderPath() + QStringLiteral("/Page Templates/Templates.HFquilo3");
+    const auto oldSection = [&](const char *guid, const QString &name, const QString &pages) {
+        return WriteTestFile(old + u'/' + QLatin1String(guid) + QStringLiteral(".zidir_section"),
+                             Section(QLatin1String(guid), name, QString(), pages).toUtf8());
+    };
+    const QString note = Note(QStringLiteral("A0000001-0000-4000-8000-000000000001"), QStringLiteral("link"),
+                              QStringLiteral("\t\t\t\t\t<data link=\"https://example.org\"/>\n"), 20);
+    ASSERT_TRUE(oldSection("5EC00001-0000-4000-8000-000000000001", QStringLiteral("Lined"),
+                           Page(QStringLiteral("B0000001-0000-4000-8000-000000000001"), QStringLiteral("Lines"), note)));
+    ASSERT_TRUE(oldSection("5EC00002-0000-4000-8000-000000000002", QStringLiteral("Grid"),
+                           Page(QStringLiteral("B0000002-0000-4000-8000-000000000002"), QStringLiteral("Squares"),
+                                QString()) +
+                               Page(QStringLiteral("B0000003-0000-4000-8000-000000000003"), QStringLiteral("Dots"),
+                                    QString())));
+    ASSERT_TRUE(oldSection("5EC00003-0000-4000-8000-000000000003", QStringLiteral("grid"),
+                           Page(QStringLiteral("B0000004-0000-4000-8000-000000000004"), QStringLiteral("Small"),
+                                QString())));
+    const QStringList oldFiles = QDir(old).entryList(QDir::Files);
+
+    // The old sections are taken from the last: "grid" comes before "Grid".
+    EXPECT_EQ(userTemplateNames(), (QStringList{QStringLiteral("(Blank)"), QStringLiteral("grid"),
+                                                QStringLiteral("Grid-1"), QStringLiteral("Lined")}));
+    NBNotebook *templates = NBTemplateLists::shared().templateNotebook(kTemplateDomainUser);
+    ASSERT_TRUE(templates);
+    ASSERT_EQ(templates->children().size(), 1u);
+    const auto &section = dynamic_cast<NBSection &>(*templates->children().front());
+    EXPECT_EQ(section.name(), QStringLiteral("Templates"));
+    QStringList titles;
+    for (const std::shared_ptr<NBPage> &converted : section.pages())
+        titles.append(converted->name() + u'|' + converted->templatePageTitle());
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Grid-1|Squares"), QStringLiteral("Lined|Lines"),
+                                   QStringLiteral("grid|Small")}));
+    EXPECT_EQ(QDir(QFileInfo(converted).absolutePath()).entryList(QDir::Files),
+              QStringList{QStringLiteral("Templates.HFquilo3")});
+    EXPECT_EQ(QDir(old).entryList(QDir::Files), oldFiles);
+
+    // Read again, the converted notebook is what is read.
+    const QDateTime written = QFileInfo(converted).lastModified();
+    NBTemplateLists::shared().reset();
+    EXPECT_EQ(userTemplateNames().size(), 4);
+    EXPECT_EQ(QFileInfo(converted).lastModified(), written);
+
+    NBTemplateLists::shared().reset();
+    ASSERT_TRUE(QFile::remove(converted));
+    ASSERT_TRUE(WriteTestFile(old + QStringLiteral("/5EC00004-0000-4000-8000-000000000004.zidir_section"),
+                              QByteArray("<section>no id</section>")));
+    EXPECT_EQ(userTemplateNames(), QStringList{QStringLiteral("(Blank)")});
+    EXPECT_EQ(QDir(QFileInfo(converted).absolutePath()).entryList(QDir::Files), QStringList());
 }
 
 // A page made from template A, with a drawing of the user's, takes template
