@@ -313,8 +313,8 @@ QString TableRtf(const Table &table)
     return rtf + QStringLiteral("\\pard\\par}");
 }
 
-// The old table's look: column widths as shares of the whole, cell margins,
-// the border and its colours.
+// The old table's look: column widths, cell margins, the border and its
+// colours.
 void SetOldTableProperties(const KnotInfo &, TableProperties *properties, void *context)
 {
     const Table &table = *static_cast<const Table *>(context);
@@ -326,7 +326,9 @@ void SetOldTableProperties(const KnotInfo &, TableProperties *properties, void *
                                       : kWholeTableShare / int64_t(table.columns.size());
         properties->columnWidths[column] = int32_t(std::max<int64_t>(share, 1));
     }
-    properties->autoFit = 0;
+    // The widths are shares of the whole, which the table keeps fitted to
+    // its note's width.
+    properties->autoFit = 1;
     properties->cellLeft = properties->cellRight = int32_t(table.spacingX * kEmuPerPoint / 100);
     properties->cellBefore = properties->cellAfter = int32_t(table.spacingY * kEmuPerPoint / 100);
     properties->border.borderKind = table.borders ? kBorderRow1BoxBetween : 0;

@@ -248,6 +248,8 @@ TEST_F(ConversionTest, OpeningAnOldNotebookConvertsItOnce)
             EXPECT_EQ(properties.border.backgroundKolor, Kolor(255, 240, 200, 100));
             EXPECT_EQ(properties.border.lineKolor, Kolor(0, 0, 255, 100));
             EXPECT_EQ(properties.border.borderKind, kBorderRow1BoxBetween);
+            // Shares of the note's width, as the old table's widths were of its own.
+            EXPECT_TRUE(properties.autoFit);
             EXPECT_EQ(properties.columnWidths[0], 50 * 12'700);
         }
         // Closing writes the converted notebook whole, every note's data with it.
