@@ -1,6 +1,7 @@
 #include "Controllers/Q3ConversionContext.h"
 
 #include "BWXmlDecoder.h"
+#include "Model/NBTextUndo.h"
 #include "bwEncryption.h"
 #include "bwHtmlEscaping.h"
 #include "bwKolorString.h"
@@ -419,6 +420,8 @@ std::optional<QByteArray> ConvertV1Table(ConversionContext &context, const QStri
     if (table.columns.empty())
         return std::nullopt;
 
+    // A working document of nobody's: its edits record no undo.
+    const PreparingDocumentScope unrecorded;
     const LumaretDocPtr document = NewLumaretDoc(kDocMove);
     QString error;
     if (!document || !ImportRtf(document.get(), TableRtf(table), 0, false, QString(), &error)) {

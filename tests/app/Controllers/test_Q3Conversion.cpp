@@ -3,6 +3,7 @@
 #include "Core/fileSupport.h"
 #include "FileRefTestHost.h"
 #include "IndependentQ3Reader.h"
+#include "LogCapture.h"
 #include "ManagerFixture.h"
 #include "Model/NBNote.h"
 #include "Model/NBPage.h"
@@ -119,7 +120,10 @@ TEST_F(ConversionTest, AnOldNotebookBecomesAContainerBesideIt)
 
         QString path = old;
         Q3ConversionFailure failure;
+        const LogCapture log;
         ASSERT_TRUE(ConvertOldNotebook(path, notebookFolder, failure)) << qPrintable(failure.message);
+        // The working documents that build a table keep no undo.
+        EXPECT_FALSE(log.hasAssertion(QStringLiteral("Undo for internal doc")));
         EXPECT_EQ(path, notebookFolder + QStringLiteral("/Old.HFquilo3"));
         if (before)
             EXPECT_EQ(ReadTestFile(old), before);
