@@ -268,11 +268,20 @@ bool SyncOneLevel(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion)
         return false;
     if (!SetMergedChildren(master, masterParent, elementUnion))
         return false;
-    QStringList localChildren = elementUnion;
+    // The notebook's lists hold the conflict copies of the whole sync: of
+    // them, this parent keeps its own.
+    const QStringList *conflicts = nullptr;
     if (localParent->elementType() == kElementNotebook)
-        localChildren += local.notebook->sectionConflictGuids();
+        conflicts = &local.notebook->sectionConflictGuids();
     else if (localParent->elementType() == kElementSection)
-        localChildren += local.notebook->pageConflictGuids();
+        conflicts = &local.notebook->pageConflictGuids();
+    QStringList localChildren = elementUnion;
+    if (conflicts) {
+        const QStringList current = ChildGuids(*localParent);
+        for (const QString &guid : *conflicts)
+            if (current.contains(guid))
+                localChildren.append(guid);
+    }
     return SetMergedChildren(local, localParent, localChildren);
 }
 

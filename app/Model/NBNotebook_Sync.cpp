@@ -437,8 +437,12 @@ bool NBNotebook::sync(NBSyncRecord &mine, NBSyncRecord &other)
     }
     mine.element = shared_from_this();
     other.element = theirs->shared_from_this();
-    m_sectionConflictGuids.clear();
-    theirs->m_sectionConflictGuids.clear();
+    // Emptied once for the whole sync, so that afterwards they name every
+    // conflict copy it met or made, in any section.
+    for (NBNotebook *notebook : {this, theirs}) {
+        notebook->m_sectionConflictGuids.clear();
+        notebook->m_pageConflictGuids.clear();
+    }
     if (!MergeChildren(mine, other, kElementSection))
         return false;
     setModificationTime(keptTime);

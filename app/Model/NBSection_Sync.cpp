@@ -37,10 +37,6 @@ bool NBSection::sync(NBSyncRecord &mine, NBSyncRecord &other)
         setRemarks(theirs->remarks());
         setDirtyForSync();
     }
-    if (mine.notebook)
-        mine.notebook->pageConflictGuids().clear();
-    if (other.notebook)
-        other.notebook->pageConflictGuids().clear();
     if (!MergeChildren(mine, other, kElementPage))
         return false;
     if (takeTheirs)

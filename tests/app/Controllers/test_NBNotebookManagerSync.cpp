@@ -170,9 +170,11 @@ protected:
         return note ? note->plainTextString().trimmed() : QString();
     }
 
-    static void addPage(NBNotebook &notebook, const QString &name)
+    // Adds the page at the end of the section, the first one unless named.
+    static void addPage(NBNotebook &notebook, const QString &name, std::shared_ptr<NBSection> section = nullptr)
     {
-        const std::shared_ptr<NBSection> section = firstSection(notebook);
+        if (!section)
+            section = firstSection(notebook);
         const std::shared_ptr<NBPage> page = section->createPage(QString(), name, true);
         page->setDefaultOptions();
         notebook.storage()->saveElement(page);
@@ -277,10 +279,26 @@ protected:
         return guids;
     }
 
-    // Ben opens the master and so gets his local copy.
-    void benJoins()
+    // The computer changes its copy, when told how, a moment before it syncs; the sync's result.
+    int32_t syncs(const Computer &computer, const std::function<void(NBNotebook &)> &change)
     {
-        as(ben, [&](NBNotebookManager &manager) {
+        int32_t result = -1;
+        tick();
+        as(computer, [&](NBNotebookManager &manager) {
+            const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+            ASSERT_TRUE(notebook);
+            change(*notebook);
+            settle(*notebook);
+            tick();
+            result = syncOne(manager, *notebook);
+        });
+        return result;
+    }
+
+    // The computer opens the master and so gets its local copy.
+    void joins(const Computer &computer)
+    {
+        as(computer, [&](NBNotebookManager &manager) {
             const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(master, kNotebookTypeMaster, true);
             ASSERT_TRUE(notebook);
             EXPECT_EQ(notebook->notebookPath(), localPath());
@@ -640,7 +658,7 @@ TEST_F(SharedNotebookTest, SimpleSyncCopiesTheNewerFileOverTheOlder)
     });
 
     // A newer master replaces Ann's local copy: the notebook opened anew.
-    benJoins();
+    joins(ben);
     as(ben, [&](NBNotebookManager &manager) {
         const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
         ASSERT_TRUE(notebook);
@@ -701,7 +719,7 @@ TEST_F(SharedNotebookTest, MergeWritesOnlyChangesAndBothSidesAgree)
         ASSERT_TRUE(notebook->shareTo(shared, false));
     });
     tick();
-    benJoins();
+    joins(ben);
 
     // The elements no sync below changes: the first section and its page, and
     // the pages nobody touches, with their notes.
@@ -818,7 +836,7 @@ TEST_F(SharedNotebookTest, EachStatusStepOfAMergeTouchesTheLock)
 {
     annShares();
     tick();
-    benJoins();
+    joins(ben);
     struct LockWatch : NBNotebookManagerShell {
         QString lock;
         NBNotebook *notebook = nullptr;
@@ -875,7 +893,7 @@ TEST_F(SharedNotebookTest, LaterMoveOfANoteWinsOnBothSides)
         SCOPED_TRACE(moveCase.what);
         annShares();
         tick();
-        benJoins();
+        joins(ben);
         const auto move = [&](const Computer &computer, qreal y, bool sync) {
             tick();
             as(computer, [&](NBNotebookManager &manager) {
@@ -925,4 +943,45 @@ TEST_F(SharedNotebookTest, LaterMoveOfANoteWinsOnBothSides)
             as(*computer, [&](NBNotebookManager &) { QFile::remove(localPath()); });
         QFile::remove(master);
     }
+}
+
+// A conflict page made in one section stays in the notebook's list while the
+// sections after it merge, and in its own section only.
+TEST_F(SharedNotebookTest, ConflictPagesOfEarlierSectionsStayListed)
+{
+    ASSERT_TRUE(engine.started);
+    annShares();
+    const QString later = QStringLiteral("Later");
+    EXPECT_EQ(syncs(ann, [&](NBNotebook &notebook) {
+                  addPage(notebook, QStringLiteral("L1"), notebook.createSection(QString(), later));
+              }),
+              kSyncSynchronized);
+    tick();
+    joins(ben);
+    EXPECT_EQ(syncs(ann, [&](NBNotebook &notebook) {
+                  writePlan(notebook, QStringLiteral("Ann's plan"));
+                  addPage(notebook, QStringLiteral("L2"), sectionNamed(notebook, later));
+              }),
+              kSyncSynchronized);
+    tick();
+    as(ben, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        writePlan(*notebook, QStringLiteral("Ben's plan"));
+        settle(*notebook);
+        tick();
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+        ASSERT_EQ(notebook->pageConflictGuids().size(), 1);
+        const auto conflict = std::dynamic_pointer_cast<NBPage>(
+            notebook->elementForGuid(notebook->pageConflictGuids().front(), kElementPage));
+        ASSERT_TRUE(conflict);
+        EXPECT_TRUE(conflict->conflict());
+        EXPECT_EQ(conflict->parent(), firstSection(*notebook));
+        const std::shared_ptr<NBSection> laterSection = sectionNamed(*notebook, later);
+        ASSERT_TRUE(laterSection);
+        QStringList laterPages;
+        for (const std::shared_ptr<NBPage> &page : laterSection->pages())
+            laterPages.append(page->name());
+        EXPECT_EQ(laterPages, (QStringList{QStringLiteral("L1"), QStringLiteral("L2")}));
+    });
 }
