@@ -45,6 +45,22 @@ bool MayBringPictures(int32_t changeCode)
 // The grey line of new text zidir.
 constexpr Kolor kDefaultBorderKolor{0x64b8b8b8u};
 
+// Where the document's own text lies: after its leading knots, without its
+// last paragraph mark. Empty when first is not below limit.
+struct OwnText {
+    int32_t first;
+    int32_t limit;
+};
+
+OwnText OwnTextOf(LumaretDoc *doc)
+{
+    const int32_t first = KnotLimitCp(doc, 0);
+    int32_t limit = doc->userLength;
+    if (limit > first && EndsParagraph(CharacterAtCp(doc, limit - 1)))
+        --limit;
+    return {first, limit};
+}
+
 
 } // namespace
 
@@ -297,14 +313,18 @@ QString NBTextNote::plainTextString()
     if (!document)
         return QString();
     LumaretDoc *doc = document->lumaretDoc();
-    const int32_t first = KnotLimitCp(doc, 0);
-    // The text's own last paragraph mark is no part of what it says.
-    int32_t limit = doc->userLength;
-    if (limit > first && EndsParagraph(CharacterAtCp(doc, limit - 1)))
-        --limit;
-    if (first >= limit)
+    const OwnText text = OwnTextOf(doc);
+    if (text.first >= text.limit)
         return QString();
-    return ExtractPlainText({doc, first, limit}, false);
+    return ExtractPlainText({doc, text.first, text.limit}, false);
+}
+
+bool NBTextNote::documentHoldsText() const
+{
+    if (!m_document)
+        return false;
+    const OwnText text = OwnTextOf(m_document->lumaretDoc());
+    return text.first < text.limit;
 }
 
 QString NBTextNote::lumx()

@@ -88,6 +88,8 @@ public:
 
     // The visible plain text, without the leading knots and the final mark.
     QString plainTextString();
+    // Whether the note's working document holds text of its own.
+    bool documentHoldsText() const;
     int32_t effectiveTabWidth() const;
     // After every change of the document: the change code (the engine's undo
     // descriptor, 0 for none) and the pane the change was typed in, at whose

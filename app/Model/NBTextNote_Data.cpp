@@ -255,7 +255,9 @@ bool NBTextNote::saveDataToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
         const FlagScope laggingSave(m_suppressLaggingSave, true);
         ensureChangesAreSaved();
         if (!fileRef() && m_lumx.isEmpty() && m_rtf.isEmpty()) {
-            if (!isTitleText())
+            // An empty note is nothing to save; one whose document holds
+            // text that did not become its source is losing that text.
+            if (!isTitleText() && documentHoldsText())
                 LogString(QStringLiteral("No source data to be saved for %1").arg(guid()));
             return true;
         }

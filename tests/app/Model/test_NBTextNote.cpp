@@ -208,6 +208,16 @@ TEST_F(TextNoteTest, AnEmptyTextNoteIsPurgedUnlessItAllowsEmptiness)
     }
 }
 
+// An empty text note is a normal state: saving it logs nothing.
+TEST_F(TextNoteTest, AnEmptyTextNoteSavesWithoutAComplaint)
+{
+    std::shared_ptr<NBTextNote> note = makeNote(page);
+    log.clear();
+    controller->saveElement(*note);
+    for (const QString &record : log.records())
+        EXPECT_FALSE(record.contains(QStringLiteral("No source data"))) << record.toStdString();
+}
+
 // The note's own settings and its text travel in its record: in an archive
 // the text is inline, read back into a note of a notebook.
 TEST_F(TextNoteTest, SettingsAndInlineTextRoundTripThroughTheRecord)
