@@ -548,7 +548,13 @@ public:
     // link detection, spelling and the word count, as the preferences ask.
     // Nothing starts while blocked, for a title, or for a locked note or page.
     void startBackgroundTasks();
-    // Stops the work and waits until none of the page view's queue runs.
+    // After an edit: the work starts once typing pauses, so that a key typed
+    // into a long note costs what the edit costs, not a scan of the whole
+    // text that the next key would cancel. Each edit puts the start off anew.
+    void scheduleBackgroundTasks();
+    bool backgroundTasksScheduled() const;
+    // Stops the work, and a start put off, and waits until none of the page
+    // view's queue runs.
     void stopBackgroundTasks();
     bool blockBackground() const { return m_blockBackground; }
     void setBlockBackground(bool block) { m_blockBackground = block; }
@@ -752,6 +758,8 @@ private:
     uint32_t m_colorUndoID = kNoUndoID;
     QPointer<NBNoteAnimation> m_homeAnimation;
     std::unique_ptr<QThreadPool> m_operationQueue;
+    // Starts the background work when typing pauses; made on first use.
+    std::unique_ptr<QTimer> m_backgroundPause;
     // The documents running their work on m_operationQueue; some may be gone.
     std::vector<LBDocument *> m_queueBorrowers;
     bool m_blockBackground = false;

@@ -16,17 +16,21 @@
 
 #include <QLocale>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 
 // While a text note is typed, its text is scanned in the background for
 // links typed as plain text, for misspelt words and for its word count.
 // Each edit stops the work before the text changes and starts it again
-// afterwards; the work runs on the page view's own queue (lent to the
-// document). Stopping cancels each document's work and waits for it, so that
+// once typing pauses; the work runs on the page view's own queue (lent to
+// the document). Stopping cancels each document's work and waits for it, so that
 // the text can be changed or saved safely afterwards.
 
 namespace {
+
+// Longer than the gap between two keys of a steady typist.
+constexpr int kBackgroundPauseMs = 400;
 
 // The text note being typed that may have background work: not a title,
 // not locked, on a page whose containers are not locked.
@@ -64,8 +68,26 @@ void NBPageView::startBackgroundTasks()
         document->startOperation(std::move(count));
 }
 
+void NBPageView::scheduleBackgroundTasks()
+{
+    if (!m_backgroundPause) {
+        m_backgroundPause = std::make_unique<QTimer>();
+        m_backgroundPause->setSingleShot(true);
+        m_backgroundPause->setInterval(kBackgroundPauseMs);
+        connect(m_backgroundPause.get(), &QTimer::timeout, this, &NBPageView::startBackgroundTasks);
+    }
+    m_backgroundPause->start();
+}
+
+bool NBPageView::backgroundTasksScheduled() const
+{
+    return m_backgroundPause && m_backgroundPause->isActive();
+}
+
 void NBPageView::stopBackgroundTasks()
 {
+    if (m_backgroundPause)
+        m_backgroundPause->stop();
     if (!m_operationQueue)
         return;
     // A document's operations must end through the document, which waits for

@@ -164,7 +164,7 @@ void NBTextViewPlaces::textWillChange(void *view)
 void NBTextViewPlaces::textDidChange(void *view)
 {
     if (NBPageView *page = PageViewOf(view))
-        page->startBackgroundTasks();
+        page->scheduleBackgroundTasks();
 }
 
 void NBTextViewPlaces::foundTextShown(void *view)

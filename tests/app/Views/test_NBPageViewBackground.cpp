@@ -128,9 +128,10 @@ TEST_F(PageBackgroundTest, WorkStartsOnlyForAnUnlockedTextNote)
     }
 }
 
-// An edit stops the work before the text changes and starts it afterwards;
-// the count comes back to the status bar as its text.
-TEST_F(PageBackgroundTest, AnEditRestartsTheWorkAndTheCountReachesTheStatusBar)
+// An edit stops the work before the text changes and starts it once typing
+// pauses, however many edits came first; the count comes back to the status
+// bar as its text.
+TEST_F(PageBackgroundTest, AnEditRestartsTheWorkAfterAPauseAndTheCountReachesTheStatusBar)
 {
     const auto note = addTextNote({50, 60, 200, 16}, QStringLiteral("abc"));
     showFocused(page);
@@ -139,10 +140,17 @@ TEST_F(PageBackgroundTest, AnEditRestartsTheWorkAndTheCountReachesTheStatusBar)
     NoticeRecorder counts(QStringLiteral("hfquilo.wordCount"));
     services.started.clear();
     NBLumaretDocument &document = documentOf(note);
-    document.documentWillChange();
-    EXPECT_TRUE(services.started.isEmpty());
-    document.documentDidChange();
+    for (int edit = 0; edit < 3; ++edit) {
+        document.documentWillChange();
+        EXPECT_TRUE(services.started.isEmpty());
+        document.documentDidChange();
+        EXPECT_TRUE(services.started.isEmpty()) << "started before the pause, edit " << edit;
+        EXPECT_TRUE(pageView->backgroundTasksScheduled());
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services.started.isEmpty(); }, 2000));
     EXPECT_EQ(services.kinds(), (QStringList{QStringLiteral("links"), QStringLiteral("spelling"), QStringLiteral("count")}));
+    EXPECT_FALSE(pageView->backgroundTasksScheduled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !counts.notices.isEmpty(); }, 2000));
     EXPECT_EQ(counts.notices.last().object, static_cast<void *>(owner.notebookWindow()));
     EXPECT_TRUE(counts.notices.last().userInfo.value(QStringLiteral("count")).toString().endsWith(QStringLiteral(" words")));
@@ -152,6 +160,24 @@ TEST_F(PageBackgroundTest, AnEditRestartsTheWorkAndTheCountReachesTheStatusBar)
     counts.notices.clear();
     pageView->updateWordCount({{QStringLiteral("character"), 3}, {QStringLiteral("word"), 1}});
     EXPECT_TRUE(counts.notices.isEmpty());
+}
+
+// Work put off until a pause never starts once it was stopped meanwhile, as
+// when the note loses the focus or is saved right after a key.
+TEST_F(PageBackgroundTest, StoppingDropsTheWorkWaitingForAPause)
+{
+    const auto note = addTextNote({50, 60, 200, 16}, QStringLiteral("abc"));
+    showFocused(page);
+    viewOf(note)->becomeFirstResponder(0);
+    NBLumaretDocument &document = documentOf(note);
+    document.documentWillChange();
+    document.documentDidChange();
+    ASSERT_TRUE(pageView->backgroundTasksScheduled());
+    services.started.clear();
+    pageView->stopBackgroundTasks();
+    EXPECT_FALSE(pageView->backgroundTasksScheduled());
+    QTest::qWait(1000);
+    EXPECT_TRUE(services.started.isEmpty()) << services.kinds().join(u' ').toStdString();
 }
 
 // The spelling marks of every other text note go when a note is typed in;
