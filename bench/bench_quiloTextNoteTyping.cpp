@@ -9,6 +9,8 @@
 //   5 MB in a notebook with its own container file, whose text was stored
 //   and committed first, as after a paste and a pause: what each key costs
 //   while the notebook writes what changes, until the save after the pause.
+//   The note's background scans (links, spelling) wait for a pause in
+//   typing, so none runs between these keys.
 //   The page follows the caret; the notes of 1 and 5 MB are taller than a
 //   note may be, so their end lies below the note's frame and is not drawn,
 //   as in the program (300 KB is about the longest text whose end shows).
