@@ -5,6 +5,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Blocks below this size at least double when they grow.
+constexpr uint64_t kDoublingBlockBytes = 64 << 10;
+
+} // namespace
+
 std::unique_ptr<BWArray> BWArray::create(uint64_t entrySize, uint64_t initialAllocation,
                                          bool useAllEntries)
 {
@@ -79,24 +86,43 @@ void BWArray::enumerateEntries(const EntryVisitor &visitor)
 
 bool BWArray::growTo(uint64_t newAllocation)
 {
+    // Room left in the block by an earlier growth: nothing moves.
+    if (!m_entriesFollowArray && newAllocation <= m_blockSlots) {
+        setAllocatedCount(newAllocation);
+        return true;
+    }
     BW_ASSERT(newAllocation <= UINT64_MAX / m_entryLength, "Array too big", return false);
+    // A small block at least doubles: growing it by the rule's steps would
+    // call the allocator twice as often as appends to it fill it, while the
+    // room it keeps costs little. A large block grows by the rule exactly,
+    // so that it is never more than a quarter larger than its entries need.
+    uint64_t blockSlots = newAllocation;
+    if (m_blockSlots * m_entryLength < kDoublingBlockBytes)
+        blockSlots = std::max(newAllocation, 2 * m_blockSlots);
     uint8_t *block = nullptr;
     if (m_entriesFollowArray) {
         // The first block cannot be resized apart from the array: copy out of it
         // every slot (setCount may still expose those past the used ones).
-        block = static_cast<uint8_t *>(AllocateMemory(newAllocation * m_entryLength));
+        block = static_cast<uint8_t *>(AllocateMemory(blockSlots * m_entryLength));
         if (block)
             std::memcpy(block, m_entries, std::min(m_allocatedCount, newAllocation) * m_entryLength);
     } else {
         // realloc can move large blocks by remapping pages instead of copying them.
-        block = static_cast<uint8_t *>(ReallocateMemory(m_entries, newAllocation * m_entryLength));
+        block = static_cast<uint8_t *>(ReallocateMemory(m_entries, blockSlots * m_entryLength));
     }
     if (!block)
         return false;
     m_entries = block;
     m_entriesFollowArray = false;
-    m_allocatedCount = newAllocation;
+    m_blockSlots = blockSlots;
+    setAllocatedCount(newAllocation);
     return true;
+}
+
+void BWArray::setAllocatedCount(uint64_t count)
+{
+    m_allocatedCount = count;
+    m_inPlaceAppends = m_append == Append::Plain && m_entryLength <= kSmallSlot ? count : 0;
 }
 
 bool BWArray::insertSlot(const void *entry, uint64_t index)

@@ -16,12 +16,16 @@ inline constexpr uint64_t kBWNotFound = 0x7fffffffffffffffULL;
 // Most tables have entries of up to this many bytes.
 inline constexpr uint64_t kSmallSlot = 16;
 
-// Copies one slot. Small ones are moved as two overlapping words (entry
+// Copies a slot of at most kSmallSlot bytes as two overlapping words (entry
 // lengths are even and non-zero) instead of through a call.
-inline void CopySlot(uint8_t *to, const uint8_t *from, uint64_t length)
+inline void CopySmallSlot(uint8_t *to, const uint8_t *from, uint64_t length)
 {
-    if (length > kSmallSlot) {
-        std::memcpy(to, from, length);
+    if (length == 16) {
+        uint64_t words[2];
+        std::memcpy(&words[0], from, 8);
+        std::memcpy(&words[1], from + 8, 8);
+        std::memcpy(to, &words[0], 8);
+        std::memcpy(to + 8, &words[1], 8);
     } else if (length >= 8) {
         uint64_t head;
         uint64_t tail;
@@ -39,6 +43,15 @@ inline void CopySlot(uint8_t *to, const uint8_t *from, uint64_t length)
     } else {
         std::memcpy(to, from, 2);
     }
+}
+
+// Copies one slot.
+inline void CopySlot(uint8_t *to, const uint8_t *from, uint64_t length)
+{
+    if (length > kSmallSlot)
+        std::memcpy(to, from, length);
+    else
+        CopySmallSlot(to, from, length);
 }
 
 // The comparison of procedural code: true when a must come after b.
@@ -135,9 +148,8 @@ public:
     uint64_t addEntry(const void *entry)
     {
         const uint64_t index = m_usedCount;
-        if (m_append == Append::Plain && index < m_allocatedCount && entry && m_entryLength <= kSmallSlot)
-            [[likely]] {
-            CopySlot(slot(index), static_cast<const uint8_t *>(entry), m_entryLength);
+        if (index < m_inPlaceAppends && entry) [[likely]] {
+            CopySmallSlot(slot(index), static_cast<const uint8_t *>(entry), m_entryLength);
             m_usedCount = index + 1;
             return index;
         }
@@ -176,7 +188,8 @@ protected:
     bool initEntryLength(uint64_t entrySize);
 
     uint8_t *slot(uint64_t index) const { return m_entries + index * m_entryLength; }
-    // Moves the used slots into a new block of newAllocation slots.
+    // Makes allocatedCount newAllocation, moving the slots into a larger block
+    // unless the block kept that much room.
     bool growTo(uint64_t newAllocation);
     // The plain insertion, with its growth rule, for subclasses whose
     // insertEntry is refused or takes more arguments.
@@ -198,8 +211,18 @@ private:
     static bool firstSlotCount(uint64_t entrySize, uint64_t initialAllocation, bool useAllEntries,
                                uint64_t *slotCount);
 
+    // Sets m_allocatedCount, and with it m_inPlaceAppends.
+    void setAllocatedCount(uint64_t count);
+
     uint64_t m_usedCount = 0;
     uint64_t m_allocatedCount = 0;
+    // The slots below which addEntry appends in place: m_allocatedCount when
+    // appends are plain and entries small, otherwise 0. One comparison then
+    // decides the common case, which runs once per record of every table.
+    uint64_t m_inPlaceAppends = 0;
+    // The slots the block holds, allocatedCount of them usable; a grown block
+    // may keep more for the next growths.
+    uint64_t m_blockSlots = 0;
     uint64_t m_entryLength = 0;
     uint8_t *m_entries = nullptr;
     bool m_entriesFollowArray = false;  // m_entries is the array's own first block
@@ -245,7 +268,8 @@ std::unique_ptr<Array> BWArray::makeWithSlots(uint64_t entrySize, uint64_t initi
     base.m_entryLength = entrySize;
     base.m_entries = static_cast<uint8_t *>(memory) + sizeof(Array);
     base.m_entriesFollowArray = true;
-    base.m_allocatedCount = slotCount;
+    base.m_blockSlots = slotCount;
+    base.setAllocatedCount(slotCount);
     base.m_usedCount = useAllEntries ? slotCount : 0;
     return array;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <random>
 #include <vector>
 
@@ -199,6 +200,40 @@ TEST_P(BWArrayTest, GrowsByAQuarterAndAtLeastTenSlots)
         std::unique_ptr<BWArray> copy = calls().copy(*array);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(keysOf(*copy), keysOf(*array));
+    }
+}
+
+// Every growth, whether the block moves or kept room from an earlier one, and
+// whether the blocks are small or large, gives the counts of the rule and keeps
+// every entry, for each way a slot is copied.
+TEST_P(BWArrayTest, EveryGrowthFollowsTheRuleAndKeepsEveryEntry)
+{
+    constexpr uint64_t kEntries = 4000;
+    for (const uint64_t size : {2, 6, 8, 12, 16, 24}) {
+        SCOPED_TRACE(testing::Message() << "entry size " << size);
+        std::unique_ptr<BWArray> array = calls().create(size, 0, false);
+        ASSERT_NE(array, nullptr);
+        std::deque<std::vector<uint8_t>> expected;
+        uint64_t allocated = 10;
+        for (uint64_t i = 0; i < kEntries; ++i) {
+            std::vector<uint8_t> entry(size);
+            for (uint64_t b = 0; b < size; ++b)
+                entry[b] = uint8_t(i * 31 + b * 7 + i / 256);
+            if (i == allocated)
+                allocated += std::max<uint64_t>(10, i / 4);
+            // Every third one goes first, so that growing also moves entries up.
+            if (i % 3 == 0) {
+                ASSERT_TRUE(calls().insert(*array, entry.data(), 0));
+                expected.push_front(entry);
+            } else {
+                ASSERT_EQ(calls().append(*array, entry.data()), i);
+                expected.push_back(entry);
+            }
+            ASSERT_EQ(array->allocatedCount(), allocated) << "after " << i + 1 << " entries";
+        }
+        ASSERT_EQ(calls().count(*array), kEntries);
+        for (uint64_t i = 0; i < kEntries; ++i)
+            ASSERT_EQ(std::memcmp(calls().entry(*array, i), expected[i].data(), size), 0) << "entry " << i;
     }
 }
 
