@@ -5,11 +5,12 @@
 # logs an assertion: a benchmark that leaves state behind for the next one
 # spoils the figures of every benchmark after it.
 # With --figures, it also runs each program in full, in order and then one
-# benchmark per process, three times each, and fails where a benchmark's
-# median CPU time alone is more than a quarter above or below the one in order.
+# benchmark per process, three times each, prints a table of every
+# benchmark's median CPU time in order and alone with their ratio, and fails
+# where the time alone is more than a quarter above or below the one in order.
 # Pin it to one core (taskset -c N) on a quiet machine: it takes as long as
-# every benchmark run twice over.
-# Usage: scripts/check-bench-order.sh [--alone] [--figures] [build folder, default build-rel]
+# every benchmark run twice over. Naming programs checks only those.
+# Usage: scripts/check-bench-order.sh [--alone] [--figures] [build folder, default build-rel] [program...]
 set -u
 alone=0
 figures=0
@@ -22,6 +23,7 @@ while [ $# -gt 0 ]; do
     shift
 done
 build=${1:-build-rel}
+[ $# -gt 0 ] && shift
 export QT_QPA_PLATFORM=offscreen
 # The programs write preferences and notebooks: into a home of their own.
 scratch=$(mktemp -d)
@@ -53,32 +55,47 @@ only() {
     echo "--benchmark_filter=^$(sed 's/[][()*+?.^$|\\]/\\&/g' <<<"$1")\$"
 }
 
-# The median CPU time of each benchmark in a CSV file of a run's aggregates,
-# as "name time" lines.
+# The median CPU time of each benchmark in a JSON file of a run's aggregates,
+# as "name time" lines. (The CSV reporter stops a program whose benchmarks
+# report different counters.)
 medians() {
-    awk -F, '$1 ~ /_median"$/ { name = $1; gsub(/"/, "", name); sub(/_median$/, "", name); print name, $4 }' "$1"
+    python3 -c 'import json, sys
+for run in json.load(open(sys.argv[1]))["benchmarks"]:
+    if run.get("aggregate_name") == "median":
+        print(run["run_name"].replace(" ", "_"), run["cpu_time"])' "$1"
 }
 
 # Runs one program in full in order and then each of the named benchmarks in a
-# process of its own, and names every benchmark whose figures differ.
+# process of its own, prints both figures of every benchmark, and marks those
+# that differ.
 compare_figures() {
     local program=$1 names=$2
-    local runs=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_out_format=csv)
-    "$program" "${runs[@]}" --benchmark_out="$scratch/order.csv" >/dev/null 2>&1
+    local runs=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_out_format=json)
+    if ! "$program" "${runs[@]}" --benchmark_out="$scratch/order.json" >/dev/null 2>&1; then
+        echo "FAILED: $(basename "$program") in order, three times each"
+        failures=$((failures + 1))
+        return
+    fi
     : >"$scratch/alone.times"
     while read -r name; do
-        "$program" "${runs[@]}" --benchmark_out="$scratch/alone.csv" \
-            "$(only "$name")" >/dev/null 2>&1
-        medians "$scratch/alone.csv" >>"$scratch/alone.times"
+        if "$program" "${runs[@]}" --benchmark_out="$scratch/alone.json" "$(only "$name")" >/dev/null 2>&1; then
+            medians "$scratch/alone.json" >>"$scratch/alone.times"
+        else
+            echo "FAILED: $(basename "$program") $name alone"
+            failures=$((failures + 1))
+        fi
     done <<<"$names"
-    local differing
-    differing=$(awk 'NR == FNR { order[$1] = $2; next }
-        ($1 in order) && order[$1] > 0 && ($2 / order[$1] > 1.25 || $2 / order[$1] < 0.8) {
-            printf "  %s: %s in order, %s alone\n", $1, order[$1], $2 }' \
-        <(medians "$scratch/order.csv") "$scratch/alone.times")
-    if [ -n "$differing" ]; then
+    local table
+    table=$(awk 'NR == FNR { order[$1] = $2; next }
+        ($1 in order) && order[$1] > 0 {
+            ratio = $2 / order[$1]
+            printf "  %-60s %12.4g %12.4g %6.2f%s\n", $1, order[$1], $2, ratio,
+                (ratio > 1.25 || ratio < 0.8) ? "  DIFFERS" : "" }' \
+        <(medians "$scratch/order.json") "$scratch/alone.times")
+    printf '%s\n  %-60s %12s %12s %6s\n%s\n' "$(basename "$program") (median CPU time per iteration, its unit):" \
+        benchmark "in order" alone ratio "$table"
+    if grep -q 'DIFFERS$' <<<"$table"; then
         echo "FIGURES DIFFER: $(basename "$program")"
-        echo "$differing"
         failures=$((failures + 1))
     else
         echo "same figures: $(basename "$program")"
@@ -86,7 +103,12 @@ compare_figures() {
 }
 
 shopt -s nullglob
-programs=("$build"/bench/bench_*)
+if [ $# -gt 0 ]; then
+    programs=()
+    for name in "$@"; do programs+=("$build/bench/$name"); done
+else
+    programs=("$build"/bench/bench_*)
+fi
 [ ${#programs[@]} -gt 0 ] || { echo "no benchmark programs in $build/bench"; exit 2; }
 for program in "${programs[@]}"; do
     # The launch notebook maker is a helper of quilo_launch.sh, not a benchmark.
