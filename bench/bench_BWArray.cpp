@@ -5,6 +5,10 @@
 // The array is reached as its callers reach it, through a call per append and
 // a comparison procedure per sort; the vector is also run that way (the
 // ...ByCall and ...ByProcedure peers), to show what those calls cost alone.
+// The peer of the array's sort is std::stable_sort through the same procedure:
+// both are stable and can only call the comparison, while std::sort with an
+// inlined comparison (BM_VectorSort) shows what no sort of untyped entries
+// through a procedure can reach.
 // Run: build/bench/bench_bramwick --benchmark_filter=Array\|Vector
 #include "BWArray.h"
 

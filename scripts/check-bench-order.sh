@@ -6,7 +6,7 @@
 # spoils the figures of every benchmark after it.
 # With --figures, it also runs each program in full, in order and then one
 # benchmark per process, three times each, prints a table of every
-# benchmark's median CPU time in order and alone with their ratio, and fails
+# benchmark's median time in order and alone with their ratio, and fails
 # where the time alone is more than a quarter above or below the one in order.
 # Pin it to one core (taskset -c N) on a quiet machine: it takes as long as
 # every benchmark run twice over. Naming programs checks only those.
@@ -55,14 +55,16 @@ only() {
     echo "--benchmark_filter=^$(sed 's/[][()*+?.^$|\\]/\\&/g' <<<"$1")\$"
 }
 
-# The median CPU time of each benchmark in a JSON file of a run's aggregates,
-# as "name time" lines. (The CSV reporter stops a program whose benchmarks
-# report different counters.)
+# The median time of each benchmark in a JSON file of a run's aggregates, as
+# "name time" lines: CPU time, or wall-clock time for a benchmark measured so
+# (one that waits on another process). The CSV reporter stops a program whose
+# benchmarks report different counters.
 medians() {
     python3 -c 'import json, sys
 for run in json.load(open(sys.argv[1]))["benchmarks"]:
     if run.get("aggregate_name") == "median":
-        print(run["run_name"].replace(" ", "_"), run["cpu_time"])' "$1"
+        name = run["run_name"].replace(" ", "_")
+        print(name, run["real_time" if name.endswith("/real_time") else "cpu_time"])' "$1"
 }
 
 # Runs one program in full in order and then each of the named benchmarks in a
@@ -92,7 +94,7 @@ compare_figures() {
             printf "  %-60s %12.4g %12.4g %6.2f%s\n", $1, order[$1], $2, ratio,
                 (ratio > 1.25 || ratio < 0.8) ? "  DIFFERS" : "" }' \
         <(medians "$scratch/order.json") "$scratch/alone.times")
-    printf '%s\n  %-60s %12s %12s %6s\n%s\n' "$(basename "$program") (median CPU time per iteration, its unit):" \
+    printf '%s\n  %-60s %12s %12s %6s\n%s\n' "$(basename "$program") (median time per iteration, in its unit):" \
         benchmark "in order" alone ratio "$table"
     if grep -q 'DIFFERS$' <<<"$table"; then
         echo "FIGURES DIFFER: $(basename "$program")"
