@@ -7,7 +7,9 @@
 #include <benchmark/benchmark.h>
 
 // Runs a command-line peer once per iteration; its figures include starting
-// a process, which running /bin/true the same way measures.
+// a process, which running /bin/true the same way measures. Such benchmarks,
+// and those compared with them, use the wall clock (UseRealTime): the CPU
+// time of this process, which only waits, is no figure of the peer's work.
 inline void RunProcess(benchmark::State &state, const QString &program, const QStringList &arguments)
 {
     for (auto _ : state) {

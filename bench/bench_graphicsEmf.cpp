@@ -100,7 +100,7 @@ void BM_Emf50k_Quilo(benchmark::State &state)
         QFile::remove(report.pdfPath);
     }
 }
-BENCHMARK(BM_Emf50k_Quilo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Emf50k_Quilo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Emf50k_LibreOffice(benchmark::State &state)
 {
@@ -121,6 +121,6 @@ void BM_Emf50k_LibreOffice(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_Emf50k_LibreOffice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Emf50k_LibreOffice)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace GraphicsEmfBench

@@ -105,7 +105,7 @@ void BM_ProcessStart(benchmark::State &state)
 {
     RunProcess(state, QStringLiteral("/bin/true"), {});
 }
-BENCHMARK(BM_ProcessStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_JpegPreview_BWImage(benchmark::State &state)
 {
@@ -115,14 +115,14 @@ void BM_JpegPreview_BWImage(benchmark::State &state)
         benchmark::DoNotOptimize(preview->bitmap().constBits());
     }
 }
-BENCHMARK(BM_JpegPreview_BWImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegPreview_BWImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_JpegPreview_ImageMagick(benchmark::State &state)
 {
     RunProcess(state, QStringLiteral("/usr/bin/convert"),
                {Jpeg().path, QStringLiteral("-resize"), QStringLiteral("400x267!"), QStringLiteral("bmp:/dev/null")});
 }
-BENCHMARK(BM_JpegPreview_ImageMagick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegPreview_ImageMagick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PdfPage150_BWPDFPage(benchmark::State &state)
 {
@@ -144,7 +144,7 @@ void BM_PdfPage150_BWPDFPage(benchmark::State &state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_PdfPage150_BWPDFPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfPage150_BWPDFPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PdfPage150_pdftoppm(benchmark::State &state)
 {
@@ -153,7 +153,7 @@ void BM_PdfPage150_pdftoppm(benchmark::State &state)
                {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"), QStringLiteral("1"),
                 QStringLiteral("-l"), QStringLiteral("1"), Pdf().path, folder.filePath(QStringLiteral("page"))});
 }
-BENCHMARK(BM_PdfPage150_pdftoppm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfPage150_pdftoppm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

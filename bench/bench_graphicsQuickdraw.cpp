@@ -74,7 +74,7 @@ void BM_Pict2000_Quilo(benchmark::State &state)
         QFile::remove(report.pdfPath);
     }
 }
-BENCHMARK(BM_Pict2000_Quilo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pict2000_Quilo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Pict2000_ImageMagick(benchmark::State &state)
 {
@@ -85,6 +85,6 @@ void BM_Pict2000_ImageMagick(benchmark::State &state)
     }
     RunProcess(state, QStringLiteral("convert"), {input.path, QStringLiteral("png:-")});
 }
-BENCHMARK(BM_Pict2000_ImageMagick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pict2000_ImageMagick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace GraphicsQuickdrawBench

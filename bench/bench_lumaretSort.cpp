@@ -77,7 +77,7 @@ void BM_GnuSortFold(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_LumaretSortParagraphs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GnuSortFold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LumaretSortParagraphs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GnuSortFold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace LumaretSortBench

@@ -105,7 +105,7 @@ void BM_HunspellListMisspelt(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_LumaretBackgroundSpellCheck)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HunspellListMisspelt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LumaretBackgroundSpellCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HunspellListMisspelt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace LumaretSpellingBench

@@ -55,7 +55,7 @@ void BM_ProcessStart(benchmark::State &state)
 {
     RunProcess(state, QStringLiteral("/bin/true"), {});
 }
-BENCHMARK(BM_ProcessStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ConvertToMP4_Quilo(benchmark::State &state)
 {
@@ -72,7 +72,7 @@ void BM_ConvertToMP4_Quilo(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_ConvertToMP4_Quilo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConvertToMP4_Quilo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_ConvertToMP4_GstLaunch(benchmark::State &state)
 {
@@ -89,7 +89,7 @@ void BM_ConvertToMP4_GstLaunch(benchmark::State &state)
                                   "video/x-raw,format=I420 ! x264enc ! m. mp4mux name=m ! filesink location=%2")
                        .arg(clip.path, clip.output)));
 }
-BENCHMARK(BM_ConvertToMP4_GstLaunch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConvertToMP4_GstLaunch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

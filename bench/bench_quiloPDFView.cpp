@@ -87,7 +87,7 @@ void BM_PDFView_Screenful(benchmark::State &state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_PDFView_Screenful)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PDFView_Screenful)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PDFView_Screenful_pdftoppm(benchmark::State &state)
 {
@@ -101,13 +101,13 @@ void BM_PDFView_Screenful_pdftoppm(benchmark::State &state)
                 QString::number(origin.y()), QStringLiteral("-W"), QString::number(kScreen), QStringLiteral("-H"),
                 QString::number(kScreen), Pdf().path, folder.filePath(QStringLiteral("screen"))});
 }
-BENCHMARK(BM_PDFView_Screenful_pdftoppm)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PDFView_Screenful_pdftoppm)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PDFView_ProcessStart(benchmark::State &state)
 {
     RunProcess(state, QStringLiteral("/bin/true"), {});
 }
-BENCHMARK(BM_PDFView_ProcessStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PDFView_ProcessStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -93,7 +93,7 @@ void BM_ProcessStart(benchmark::State &state)
 {
     RunProcess(state, QStringLiteral("/bin/true"), {});
 }
-BENCHMARK(BM_ProcessStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Arguments: the notebook's size in MB and its directory's entries.
 void BM_Thumbnail256_Notebook(benchmark::State &state)
@@ -101,7 +101,7 @@ void BM_Thumbnail256_Notebook(benchmark::State &state)
     const Notebook &notebook = NotebookOf(uint64_t(state.range(0)) << 20, int(state.range(1)));
     RunProcess(state, kProgram, {QStringLiteral("256"), notebook.path, notebook.output});
 }
-BENCHMARK(BM_Thumbnail256_Notebook)->Args({1, 20})->Args({1024, 20000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thumbnail256_Notebook)->Args({1, 20})->Args({1024, 20000})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Thumbnail256_ImageMagick(benchmark::State &state)
 {
@@ -109,7 +109,7 @@ void BM_Thumbnail256_ImageMagick(benchmark::State &state)
     RunProcess(state, QStringLiteral("/usr/bin/convert"),
                {notebook.cover, QStringLiteral("-resize"), QStringLiteral("256x256"), notebook.output});
 }
-BENCHMARK(BM_Thumbnail256_ImageMagick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thumbnail256_ImageMagick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -17,10 +17,12 @@ inline constexpr uint64_t kBWNotFound = 0x7fffffffffffffffULL;
 inline constexpr uint64_t kSmallSlot = 16;
 
 // Copies a slot of at most kSmallSlot bytes as two overlapping words (entry
-// lengths are even and non-zero) instead of through a call.
+// lengths are even and non-zero) instead of through a call. A 16-byte slot,
+// the commonest, is copied as two words at fixed places, which the compiler
+// takes straight from registers where the caller has just made the entry.
 inline void CopySmallSlot(uint8_t *to, const uint8_t *from, uint64_t length)
 {
-    if (length == 16) {
+    if (length == kSmallSlot) {
         uint64_t words[2];
         std::memcpy(&words[0], from, 8);
         std::memcpy(&words[1], from + 8, 8);
