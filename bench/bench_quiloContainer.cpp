@@ -34,7 +34,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace QuiloContainerBench {
@@ -347,15 +346,6 @@ private:
     sqlite3_stmt *m_update = nullptr;
 };
 
-// Writes out what the system still holds of every file written before, the
-// stores just made and the benchmarks run earlier: left to wait, it was
-// written inside the measured syncs, which took 10 times longer in order
-// than alone.
-void WriteOutEarlierWrites()
-{
-    ::sync();
-}
-
 // Committing one changed element of 1 KB in a notebook of count elements,
 // each commit followed by the peer's change of the same size, so that both
 // meet the same load of the machine. The time is the commit's; the counters
@@ -382,7 +372,6 @@ void BM_CommitBesidePeer(benchmark::State &state)
     // notebook took as it opened); measured are the commits that follow them.
     commitOne();
     commitOne();
-    WriteOutEarlierWrites();
     using Clock = std::chrono::steady_clock;
     Clock::duration ours{};
     Clock::duration theirs{};
@@ -421,7 +410,6 @@ void BM_FullSave100MB(benchmark::State &state)
     const QByteArray blob(kFullSaveSize, 'b');
     for (const auto &fileRef : open.note->fileRefs())
         fileRef->bytes = blob;
-    WriteOutEarlierWrites();
     for (auto _ : state) {
         QString inPlace;
         if (!open.controller->saveNotebookTo(inPlace))
@@ -437,7 +425,6 @@ void BM_SqliteWrite100MB(benchmark::State &state)
     std::vector<QByteArray> keys;
     for (int index = 0; index < kFullSaveElements; ++index)
         keys.push_back(guidString().toLatin1());
-    WriteOutEarlierWrites();
     for (auto _ : state) {
         QTemporaryDir folder;
         sqlite3 *database = nullptr;
