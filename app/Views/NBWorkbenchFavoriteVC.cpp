@@ -2,23 +2,12 @@
 
 #include "FormatPanelControllers/NBFavoriteFilesVC.h"
 #include "FormatPanelControllers/NBFavoriteLinksVC.h"
-
-#include <QScrollArea>
-#include <QVBoxLayout>
+#include "Views/NBWorkbenchPropertyPane.h"
 
 NBWorkbenchFavoriteVC::NBWorkbenchFavoriteVC(NBWorkbenchOwner *owner, QWidget *parent)
     : QWidget(parent), m_propertyView(new BWPropertyView)
 {
-    m_propertyView->setDelegate(this);
-    m_propertyView->setWindowController(dynamic_cast<QObject *>(owner));
-    auto *scrollArea = new QScrollArea(this);
-    scrollArea->setFrameShape(QFrame::NoFrame);
-    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea->setWidgetResizable(true);
-    scrollArea->setWidget(m_propertyView);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scrollArea);
+    PlacePropertyViewInPane(*this, *m_propertyView, *this, owner);
     m_propertyView->reloadProperties();
 }
 

@@ -7,10 +7,9 @@
 #include "NotificationCenter.h"
 #include "Views/NBPageView.h"
 #include "Views/NBWorkbenchOwner.h"
+#include "Views/NBWorkbenchPropertyPane.h"
 
-#include <QScrollArea>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <array>
 #include <memory>
@@ -53,16 +52,7 @@ const MessageRow *MessageRowOf(int32_t bit)
 NBWorkbenchMessageVC::NBWorkbenchMessageVC(NBWorkbenchOwner *owner, QWidget *parent)
     : QWidget(parent), m_owner(owner), m_propertyView(new BWPropertyView)
 {
-    m_propertyView->setDelegate(this);
-    m_propertyView->setWindowController(dynamic_cast<QObject *>(owner));
-    auto *scrollArea = new QScrollArea(this);
-    scrollArea->setFrameShape(QFrame::NoFrame);
-    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea->setWidgetResizable(true);
-    scrollArea->setWidget(m_propertyView);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scrollArea);
+    PlacePropertyViewInPane(*this, *m_propertyView, *this, owner);
 
     for (const char *name : {"lmb.selectionPriorityChange", "hfquilo.messagesChange", "hfquilo.willClose",
                              "hfquilo.save"})
