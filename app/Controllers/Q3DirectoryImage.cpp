@@ -25,6 +25,9 @@ QByteArray FreeEntryGuid()
     return uuid.toByteArray(QUuid::WithoutBraces).toUpper();
 }
 
+// The entries that share a slot's first 4 KB with the directory's prefix.
+constexpr uint64_t kEntriesNearPrefix = 4096 / kQ3RecordSize - 1;
+
 } // namespace
 
 void Q3DirectoryImage::clear()
@@ -34,6 +37,8 @@ void Q3DirectoryImage::clear()
     m_elements.clear();
     m_free.clear();
     m_changedMarks.clear();
+    m_changedIn.clear();
+    m_commit = 0;
     for (std::vector<uint64_t> &changed : m_changed)
         changed.clear();
 }
@@ -49,7 +54,7 @@ void Q3DirectoryImage::setElement(const QString &guid, const Q3DBDirectoryEntry 
     if (found != m_elements.cend())
         put(found.value(), entry);
     else
-        m_elements.insert(guid, append(Key{guid, 0}, entry));
+        append(Key{guid, 0}, entry);
 }
 
 void Q3DirectoryImage::removeElement(const QString &guid)
@@ -72,26 +77,32 @@ void Q3DirectoryImage::setFreeBlocks(const std::vector<Q3ElementLocator> &blocks
     for (auto it = m_free.cbegin(); it != m_free.cend(); ++it)
         if (!wanted.contains(it.key()))
             gone.push_back(it.key());
-    for (const uint64_t location : gone) {
-        const uint64_t index = m_free.take(location);
-        removeAt(index);
-    }
     for (const Q3ElementLocator &block : blocks) {
         Q3DBDirectoryEntry entry;
         entry.type = kQ3TypeFree;
         entry.location = block.location;
         entry.dataLength = block.length;
-        const auto found = m_free.constFind(block.location);
+        auto found = m_free.constFind(block.location);
+        if (found == m_free.cend() && !gone.empty()) {
+            // In the place of a block that is no longer free: the entries a
+            // commit changes stay where they were instead of one going and
+            // another coming at the end.
+            const uint64_t index = m_free.take(gone.back());
+            gone.pop_back();
+            m_keys[index].location = block.location;
+            found = m_free.insert(block.location, index);
+        }
         if (found != m_free.cend()) {
-            uint8_t *at = m_entries.data() + found.value() * kQ3RecordSize;
-            entry.guid = Q3DBDirectoryEntry::unpack(at).guid;
+            // A FREE entry's GUID means nothing: the one there is kept.
+            entry.guid = Q3DBDirectoryEntry::unpack(m_entries.data() + found.value() * kQ3RecordSize).guid;
             put(found.value(), entry);
         } else {
-            // A FREE entry's GUID means nothing; a fresh one is only made for a new entry.
             entry.guid = FreeEntryGuid();
-            m_free.insert(block.location, append(Key{QString(), block.location}, entry));
+            append(Key{QString(), block.location}, entry);
         }
     }
+    for (const uint64_t location : gone)
+        removeAt(m_free.take(location));
 }
 
 std::vector<Q3DirectoryImage::Run> Q3DirectoryImage::changedRuns(int slot) const
@@ -115,17 +126,21 @@ std::vector<Q3DirectoryImage::Run> Q3DirectoryImage::changedRuns(int slot) const
 
 void Q3DirectoryImage::markWritten(int slot)
 {
-    const uint8_t mask = uint8_t(~(1u << slot));
-    for (const uint64_t index : m_changed[slot])
-        if (index < m_changedMarks.size())
-            m_changedMarks[index] &= mask;
-    m_changed[slot].clear();
+    ++m_commit;
+    // The slot now holds every entry; past the end it holds what it held.
+    const uint8_t bit = uint8_t(1u << slot);
+    std::erase_if(m_changed[slot], [&](uint64_t index) {
+        if (index >= count())
+            return false;
+        m_changedMarks[index] &= uint8_t(~bit);
+        return true;
+    });
 }
 
 void Q3DirectoryImage::markAllChanged(int slot)
 {
     m_changed[slot].clear();
-    for (uint64_t index = 0; index < count(); ++index) {
+    for (uint64_t index = 0; index < m_changedMarks.size(); ++index) {
         m_changedMarks[index] |= uint8_t(1u << slot);
         m_changed[slot].push_back(index);
     }
@@ -135,42 +150,80 @@ void Q3DirectoryImage::put(uint64_t index, const Q3DBDirectoryEntry &entry)
 {
     uint8_t record[kQ3RecordSize];
     entry.pack(record);
-    uint8_t *at = m_entries.data() + index * kQ3RecordSize;
-    if (std::memcmp(at, record, kQ3RecordSize) == 0)
+    if (!store(index, record))
         return;
-    std::memcpy(at, record, kQ3RecordSize);
-    markChanged(index);
+    m_changedIn[index] = m_commit;
+    if (index < kEntriesNearPrefix)
+        return;
+    if (const uint64_t near = nearPlaceToFree(nullptr))
+        swap(index, near);
 }
 
-uint64_t Q3DirectoryImage::append(const Key &key, const Q3DBDirectoryEntry &entry)
+// A new entry that would go far from the prefix takes the place near it
+// that nearPlaceToFree gives, and the entry there goes to the end.
+void Q3DirectoryImage::append(const Key &key, const Q3DBDirectoryEntry &entry)
+{
+    uint8_t record[kQ3RecordSize];
+    entry.pack(record);
+    const uint64_t end = count();
+    // The entry that stood last before the directory shrank goes back there,
+    // where the slots may still hold it.
+    const uint8_t *pastEnd = end < m_changedMarks.size() ? m_entries.data() + end * kQ3RecordSize : nullptr;
+    const uint64_t near = end < kEntriesNearPrefix ? 0 : nearPlaceToFree(pastEnd);
+    const uint64_t index = near ? near : end;
+    if (near) {
+        uint8_t moved[kQ3RecordSize];
+        std::memcpy(moved, m_entries.data() + near * kQ3RecordSize, kQ3RecordSize);
+        const Key movedKey = m_keys[near];
+        extend(movedKey, moved, m_changedIn[near]);
+        m_keys[near] = key;
+        store(near, record);
+    } else {
+        extend(key, record, m_commit);
+    }
+    m_changedIn[index] = m_commit;
+    setIndex(key, index);
+}
+
+void Q3DirectoryImage::extend(const Key &key, const uint8_t *record, uint64_t changedIn)
 {
     const uint64_t index = count();
     m_keys.push_back(key);
-    m_entries.resize(m_entries.size() + kQ3RecordSize);
+    m_changedIn.push_back(changedIn);
+    setIndex(key, index);
+    if (index < m_changedMarks.size()) {
+        // Past the end the slots may still hold these very bytes.
+        store(index, record);
+        return;
+    }
+    m_entries.insert(m_entries.end(), record, record + kQ3RecordSize);
     m_changedMarks.push_back(0);
-    uint8_t record[kQ3RecordSize];
-    entry.pack(record);
-    std::memcpy(m_entries.data() + index * kQ3RecordSize, record, kQ3RecordSize);
     markChanged(index);
-    return index;
 }
 
+bool Q3DirectoryImage::store(uint64_t index, const uint8_t *record)
+{
+    uint8_t *at = m_entries.data() + index * kQ3RecordSize;
+    if (std::memcmp(at, record, kQ3RecordSize) == 0)
+        return false;
+    std::memmove(at, record, kQ3RecordSize);
+    markChanged(index);
+    return true;
+}
+
+// The entry past the new end keeps its bytes and marks: a slot that holds
+// them there needs no write of them when the directory grows again.
 void Q3DirectoryImage::removeAt(uint64_t index)
 {
     const uint64_t last = count() - 1;
     if (index != last) {
-        std::memcpy(m_entries.data() + index * kQ3RecordSize, m_entries.data() + last * kQ3RecordSize,
-                    kQ3RecordSize);
+        store(index, m_entries.data() + last * kQ3RecordSize);
         m_keys[index] = m_keys[last];
-        if (m_keys[index].guid.isEmpty())
-            m_free[m_keys[index].location] = index;
-        else
-            m_elements[m_keys[index].guid] = index;
-        markChanged(index);
+        m_changedIn[index] = m_changedIn[last];
+        setIndex(m_keys[index], index);
     }
     m_keys.pop_back();
-    m_entries.resize(last * kQ3RecordSize);
-    m_changedMarks.pop_back();
+    m_changedIn.pop_back();
 }
 
 void Q3DirectoryImage::markChanged(uint64_t index)
@@ -182,4 +235,46 @@ void Q3DirectoryImage::markChanged(uint64_t index)
         m_changedMarks[index] |= bit;
         m_changed[slot].push_back(index);
     }
+}
+
+void Q3DirectoryImage::setIndex(const Key &key, uint64_t index)
+{
+    if (key.guid.isEmpty())
+        m_free[key.location] = index;
+    else
+        m_elements[key.guid] = index;
+}
+
+// The lowest place near the prefix whose entry changed in neither this
+// commit nor the one before (the other slot's), or one such whose entry is
+// the given one: 0 when there is none, so that a large commit does not
+// shuffle its own entries nor a working set its own. Trading places costs no
+// write of its own: the far index is written for its change anyway, and the
+// near one with the prefix.
+uint64_t Q3DirectoryImage::nearPlaceToFree(const uint8_t *preferred) const
+{
+    const uint64_t end = std::min(count(), kEntriesNearPrefix);
+    uint64_t lowest = 0;
+    for (uint64_t near = 1; near < end; ++near) {
+        if (m_changedIn[near] + 1 >= m_commit)
+            continue;
+        if (!preferred)
+            return near;
+        if (std::memcmp(m_entries.data() + near * kQ3RecordSize, preferred, kQ3RecordSize) == 0)
+            return near;
+        lowest = lowest ? lowest : near;
+    }
+    return lowest;
+}
+
+void Q3DirectoryImage::swap(uint64_t first, uint64_t second)
+{
+    uint8_t record[kQ3RecordSize];
+    std::memcpy(record, m_entries.data() + first * kQ3RecordSize, kQ3RecordSize);
+    store(first, m_entries.data() + second * kQ3RecordSize);
+    store(second, record);
+    std::swap(m_keys[first], m_keys[second]);
+    std::swap(m_changedIn[first], m_changedIn[second]);
+    setIndex(m_keys[first], first);
+    setIndex(m_keys[second], second);
 }

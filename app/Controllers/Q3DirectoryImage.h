@@ -17,7 +17,15 @@
 // An entry keeps its index while it lives; a removed entry's index takes the
 // last entry, so the entries stay packed and a removal changes at most one
 // index. The first entry (the notebook's) is never moved by a removal.
-// Free blocks are entries like the others, keyed by their location.
+// Free blocks are entries like the others, keyed by their location; a block
+// that becomes free takes the index of one that no longer is.
+//
+// The entries that share the first 4 KB of a slot with the directory's
+// prefix (written at every commit) are kept for those changed most recently:
+// an entry that changes further on trades places with the one there that
+// has gone unchanged longest, so that the small commits of a session, which
+// change the same few entries again and again, write one run from the
+// prefix instead of pages scattered over the slot.
 //
 // For each of the two slots the image remembers which indices changed since
 // that slot was last written.
@@ -48,6 +56,7 @@ public:
     };
     // The indices that changed since the slot was last written, as ascending runs.
     std::vector<Run> changedRuns(int slot) const;
+    // A commit wrote the slot: later changes belong to the next commit.
     void markWritten(int slot);
     // The slot holds nothing of this directory yet.
     void markAllChanged(int slot);
@@ -58,15 +67,28 @@ private:
         uint64_t location = 0; // of a free block
     };
     void put(uint64_t index, const Q3DBDirectoryEntry &entry);
-    uint64_t append(const Key &key, const Q3DBDirectoryEntry &entry);
+    void append(const Key &key, const Q3DBDirectoryEntry &entry);
+    // Adds the entry at the end.
+    void extend(const Key &key, const uint8_t *record, uint64_t changedIn);
+    // Sets the bytes at the index; whether they changed.
+    bool store(uint64_t index, const uint8_t *record);
     void removeAt(uint64_t index);
     void markChanged(uint64_t index);
+    void setIndex(const Key &key, uint64_t index);
+    uint64_t nearPlaceToFree(const uint8_t *preferred) const;
+    void swap(uint64_t first, uint64_t second);
 
+    // The entries, and past count() those that were last: the bytes the
+    // slots may hold there.
     std::vector<uint8_t> m_entries;
     std::vector<Key> m_keys;
     QHash<QString, uint64_t> m_elements;
     QHash<uint64_t, uint64_t> m_free;
-    // Per index, one bit per slot: changed since that slot was written.
+    // Per index (past count() too), one bit per slot: changed since that slot was written.
     std::vector<uint8_t> m_changedMarks;
     std::vector<uint64_t> m_changed[kSlots];
+    // Per index, the commit in which its entry last changed; commits are
+    // counted by markWritten.
+    std::vector<uint64_t> m_changedIn;
+    uint64_t m_commit = 0;
 };

@@ -47,8 +47,9 @@ namespace {
 
 const char kRoleVariable[] = "QUILO_Q3_CRASH_ROLE";
 const char kFolderVariable[] = "QUILO_Q3_CRASH_FOLDER";
-// Five rounds, each writing elements and a directory with their synchronisations.
-constexpr int kMinimumStepKills = 5;
+// Five rounds, each writing elements and a directory with their
+// synchronisations, on a short directory and on a long one.
+constexpr int kMinimumStepKills = 10;
 
 // The notebook's data elements: GUID -> bytes.
 using State = std::map<QString, QByteArray>;
@@ -233,6 +234,26 @@ public:
         return true;
     }
 
+    // Commits count data elements into the file, so that its directory is
+    // longer than the entries that share a page with its prefix.
+    bool addElements(int count)
+    {
+        {
+            QString guid;
+            int32_t type = kNotebookTypeNone;
+            auto controller = Q3FileController::controllerWithOldFile(m_path, nullptr, guid, type, false);
+            if (!controller)
+                return false;
+            std::mt19937_64 rng{uint64_t(count)};
+            for (int index = 0; index < count; ++index)
+                controller->saveNoteData(NextData(rng, index), NextGuid(rng), kQ3FormatPdf, QString(), 0);
+            if (!controller->commit(true))
+                return false;
+        }
+        m_maker.notebooks.clear();
+        return true;
+    }
+
     // When a child is killed: the given microseconds after it has committed
     // so many rounds (none: after it has opened the file).
     struct Kill {
@@ -395,22 +416,31 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
         // synchronisations, the prefix, and the rename of a full save. Five
         // rounds take the directory into fresh slots, into the other slot
         // whole, into the first one patched, into the second one patched,
-        // and after a full save into fresh slots again.
+        // and after a full save into fresh slots again. Then the same on a
+        // directory of many pages, whose changed entries trade places with
+        // those near its prefix.
         int stepKills = 0;
-        for (int target = 1;; ++target) {
-            const int status = server.runChild(1000 + uint64_t(target), 5, 4, std::nullopt, [target] {
-                g_stepTarget = target;
-                SetReplacementStepHook(KillAtStep);
-            });
-            const std::vector<State> states = States(*start, 1000 + uint64_t(target), 5);
-            std::optional<State> found = server.check(problem);
-            ASSERT_TRUE(found) << "step " << target << ": " << problem.toStdString();
-            ASSERT_TRUE(EqualsACommittedState(*found, states, server.shared().committed))
-                << "step " << target << " after " << server.shared().committed << " commits";
-            start = found;
-            if (!WIFSIGNALED(status))
-                break;
-            ++stepKills;
+        for (const int added : {0, 150}) {
+            if (added > 0) {
+                ASSERT_TRUE(server.addElements(added));
+                start = server.check(problem);
+                ASSERT_TRUE(start) << problem.toStdString();
+            }
+            for (int target = 1;; ++target) {
+                const int status = server.runChild(1000 + uint64_t(target), 5, 4, std::nullopt, [target] {
+                    g_stepTarget = target;
+                    SetReplacementStepHook(KillAtStep);
+                });
+                const std::vector<State> states = States(*start, 1000 + uint64_t(target), 5);
+                std::optional<State> found = server.check(problem);
+                ASSERT_TRUE(found) << added << " added, step " << target << ": " << problem.toStdString();
+                ASSERT_TRUE(EqualsACommittedState(*found, states, server.shared().committed))
+                    << added << " added, step " << target << " after " << server.shared().committed << " commits";
+                start = found;
+                if (!WIFSIGNALED(status))
+                    break;
+                ++stepKills;
+            }
         }
         // Random moments: the trials take turns at the four phases of a run
         // (before its first commit, after one, two and three), each killed at

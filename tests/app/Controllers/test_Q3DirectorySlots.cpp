@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 
 #include <set>
@@ -156,6 +157,170 @@ TEST(Q3DirectoryImage, AFreeBlockKeepsItsIndexAndGuidWhenItsLengthChanges)
     EXPECT_EQ(grown.guid, guid);
     EXPECT_EQ(EntryAt(image, 1).location, 3000u);
     EXPECT_EQ(RunsOf(image, 0), (Runs{{1, 2}}));
+}
+
+namespace {
+
+// An image of the notebook's entry and count elements "E1" ... at indices 1 ...,
+// written into both slots long enough ago that none of them counts as recently changed.
+void FillAndAge(Q3DirectoryImage &image, int count)
+{
+    image.setElement("N", DataEntry("N", 100));
+    for (int index = 1; index <= count; ++index)
+        image.setElement(QStringLiteral("E%1").arg(index), DataEntry(QStringLiteral("E%1").arg(index), 1000 + index));
+    for (int commit = 0; commit < 2; ++commit)
+        for (int slot = 0; slot < Q3DirectoryImage::kSlots; ++slot)
+            image.markWritten(slot);
+}
+
+uint64_t IndexOf(const Q3DirectoryImage &image, const QByteArray &guid)
+{
+    for (uint64_t index = 0; index < image.count(); ++index)
+        if (EntryAt(image, index).guid == guid)
+            return index;
+    return UINT64_MAX;
+}
+
+} // namespace
+
+// A slot's first 4 KB hold the prefix and 63 entries.
+TEST(Q3DirectoryImage, AnEntryThatChangesFarFromThePrefixTradesPlacesWithAnUnchangedOneNearIt)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Q3DirectoryImage &, int)> change;  // the int makes each change new
+        const char *moved;  // the entry that changes
+        Runs first;         // written by the first commit after the change
+        Runs again;         // by a commit after the same change again
+    };
+    const std::vector<Case> cases = {
+        {"a far one", [](Q3DirectoryImage &image, int turn) { image.setElement("E150", DataEntry("E150", 5000 + turn)); },
+         "E150", {{1, 1}, {150, 1}}, {{1, 1}}},
+        {"a near one", [](Q3DirectoryImage &image, int turn) { image.setElement("E5", DataEntry("E5", 5000 + turn)); },
+         "E5", {{5, 1}}, {{5, 1}}},
+        {"a new one", [](Q3DirectoryImage &image, int turn) { image.setElement("X", DataEntry("X", 5000 + turn)); },
+         "X", {{1, 1}, {200, 1}}, {{1, 1}}},
+        {"a free block", [](Q3DirectoryImage &image, int turn) { image.setFreeBlocks({FreeBlock(9000, 64 + turn)}); },
+         nullptr, {{1, 1}, {200, 1}}, {{1, 1}}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        Q3DirectoryImage image;
+        FillAndAge(image, 199);
+        test.change(image, 0);
+        EXPECT_EQ(RunsOf(image, 0), test.first);
+        EXPECT_EQ(RunsOf(image, 1), test.first);
+        if (test.moved)
+            EXPECT_EQ(IndexOf(image, test.moved), test.first.front().first);
+        // Whatever went far keeps its entry whole.
+        EXPECT_EQ(IndexOf(image, "E1"), test.first.size() == 2 ? test.first.back().first : 1u);
+        image.markWritten(0);
+        image.markWritten(1);
+        test.change(image, 1);
+        EXPECT_EQ(RunsOf(image, 0), test.again);
+        EXPECT_EQ(image.firstGuid(), QStringLiteral("N"));
+    }
+}
+
+// A commit that changes more entries than the places near the prefix, and
+// changes them again and again, does not shuffle them among themselves.
+TEST(Q3DirectoryImage, AWorkingSetLargerThanThePlacesNearThePrefixStaysWhereItIs)
+{
+    Q3DirectoryImage image;
+    FillAndAge(image, 199);
+    const auto changeAll = [&](int turn) {
+        for (int index = 100; index <= 199; ++index)
+            image.setElement(QStringLiteral("E%1").arg(index), DataEntry(QStringLiteral("E%1").arg(index), 7000 + turn));
+        const auto places = [&] {
+            std::vector<uint64_t> indices;
+            for (int index = 100; index <= 199; ++index)
+                indices.push_back(IndexOf(image, QStringLiteral("E%1").arg(index).toLatin1()));
+            return indices;
+        };
+        return places();
+    };
+    const std::vector<uint64_t> first = changeAll(0);
+    // The first 62 of them took every place near the prefix.
+    EXPECT_EQ(std::count_if(first.begin(), first.end(), [](uint64_t index) { return index < 63; }), 62);
+    for (int turn = 1; turn < 4; ++turn) {
+        image.markWritten(turn % 2);
+        EXPECT_EQ(changeAll(turn), first) << "turn " << turn;
+    }
+}
+
+// Each slot, written only with its changed runs, holds exactly the directory
+// after random changes: elements added, changed and removed, free blocks
+// coming and going (the directory shrinking and growing again), and slots
+// now and then moved to fresh room.
+TEST(Q3DirectoryImage, ASlotWrittenWithItsChangedRunsHoldsTheDirectory)
+{
+    std::mt19937 random(17);
+    Q3DirectoryImage image;
+    std::set<QString> live;
+    image.setElement("N", DataEntry("N", 100));
+    int made = 0;
+    const auto add = [&] {
+        const QString guid = QStringLiteral("G%1").arg(++made);
+        image.setElement(guid, DataEntry(guid, 1000 + made));
+        live.insert(guid);
+    };
+    for (int index = 0; index < 120; ++index)
+        add();
+    std::vector<QByteArray> slots(Q3DirectoryImage::kSlots);
+    std::vector<Q3ElementLocator> free;
+    for (int commit = 0; commit < 600; ++commit) {
+        for (int change = int(random() % 6); change >= 0; --change) {
+            const uint32_t kind = random() % 8;
+            auto element = live.begin();
+            std::advance(element, random() % live.size());
+            if (kind < 2 || live.size() < 80)
+                add();
+            else if (kind < 4)
+                image.setElement(*element, DataEntry(*element, 20000 + random() % 5000));
+            else if (kind < 5 && live.size() > 80) {
+                image.removeElement(*element);
+                live.erase(element);
+            } else {
+                free.clear();
+                for (uint64_t location = 50000; location < 50000 + 14 * 100; location += 100)
+                    if (random() % 3 == 0)
+                        free.push_back(FreeBlock(location, 1 + random() % 3));
+                image.setFreeBlocks(free);
+            }
+        }
+        const int slot = commit % 2;
+        if (random() % 40 == 0) {
+            image.markAllChanged(slot);
+            slots[size_t(slot)].fill('\xEE');
+        }
+        QByteArray &bytes = slots[size_t(slot)];
+        if (uint64_t(bytes.size()) < image.count() * kQ3RecordSize)
+            bytes.resize(qsizetype(image.count() * kQ3RecordSize), '\xEE');
+        for (const Q3DirectoryImage::Run &run : image.changedRuns(slot))
+            std::memcpy(bytes.data() + run.first * kQ3RecordSize, image.entries() + run.first * kQ3RecordSize,
+                        run.count * kQ3RecordSize);
+        image.markWritten(slot);
+        ASSERT_EQ(std::memcmp(bytes.constData(), image.entries(), image.count() * kQ3RecordSize), 0)
+            << "commit " << commit;
+
+        // What the directory lists: the notebook first, every element once, the free blocks.
+        ASSERT_EQ(image.firstGuid(), QStringLiteral("N"));
+        std::set<QString> listed;
+        std::set<uint64_t> freeListed;
+        for (uint64_t index = 1; index < image.count(); ++index) {
+            const Q3DBDirectoryEntry entry = EntryAt(image, index);
+            if (entry.type == kQ3TypeFree)
+                freeListed.insert(entry.location);
+            else
+                listed.insert(QString::fromLatin1(entry.guid));
+        }
+        std::set<uint64_t> freeGiven;
+        for (const Q3ElementLocator &block : free)
+            freeGiven.insert(block.location);
+        ASSERT_EQ(listed, live) << "commit " << commit;
+        ASSERT_EQ(freeListed, freeGiven) << "commit " << commit;
+        ASSERT_EQ(image.count(), 1 + live.size() + free.size());
+    }
 }
 
 namespace {
@@ -369,6 +534,57 @@ TEST_F(Q3DirectorySlotsTest, ACrashBeforeThePrefixSwitchLeavesTheLastCommit)
         ASSERT_TRUE(commit());
         expectContents(read());
         closeAndRemove();
+    }
+}
+
+// Commits that change one element of a notebook whose directory is many
+// pages long: once its entry has moved near the directory's prefix, each
+// changes bytes of its directory within the first 4 KB alone, but for the
+// entries by which the directory outgrew what its slot held; the file reads
+// back after each commit, after a crash before the prefix switch and in the
+// next session.
+TEST_F(Q3DirectorySlotsTest, OneElementCommitsChangeOnlyTheFirstPageOfTheirDirectory)
+{
+    makeNotebook();
+    const auto elements = addData(300, 100, 'a');
+    ASSERT_TRUE(commit());
+    std::map<uint64_t, qsizetype> slotEnds;  // by directory offset
+    int checked = 0;
+    for (int round = 0; round < 30; ++round) {
+        // Elements by turns, so that entries near the prefix also go far again.
+        const QString &element = elements[size_t(round % 3 == 2 ? 10 * round : 150)];
+        edit(element, char('b' + round % 20));
+        const QByteArray before = ReadTestFile(m_path).value_or(QByteArray());
+        ASSERT_TRUE(commit());
+        const QByteArray after = ReadTestFile(m_path).value_or(QByteArray());
+        const independent::Container file = read();
+        expectContents(file);
+        const qsizetype start = qsizetype(file.directoryOffset);
+        const qsizetype end = qsizetype(file.logicalSize);
+        const qsizetype heldEnd = slotEnds.count(file.directoryOffset) ? slotEnds[file.directoryOffset] : start;
+        slotEnds[file.directoryOffset] = end;
+        // The same element's commits, once its entry is near the prefix;
+        // not those that move another element's entry there (round % 3 == 2),
+        // nor those that follow them: the slot such a commit patches was last
+        // written before the move.
+        if (round < 3 || round % 3 != 1)
+            continue;
+        ASSERT_LE(end, std::min(before.size(), after.size()));
+        for (qsizetype at = start + 4096; at < std::min(end, heldEnd); ++at)
+            ASSERT_EQ(before[at], after[at]) << "round " << round << ", entry " << (at - start) / 64 - 1;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 9);
+    edit(elements[150], 'x');
+    crashBeforeThePrefixSwitch();
+    m_expected[elements[150].toLatin1()] = QByteArray(100, char('b' + 28 % 20));
+    expectContents(read());
+    reopenNotebook();
+    expectContents(read());
+    for (int round = 0; round < 4; ++round) {
+        edit(elements[size_t(100 + round)], char('p' + round));
+        ASSERT_TRUE(commit());
+        expectContents(read());
     }
 }
 
