@@ -21,11 +21,11 @@
 // that becomes free takes the index of one that no longer is.
 //
 // The entries that share the first 4 KB of a slot with the directory's
-// prefix (written at every commit) are kept for those changed most recently:
-// an entry that changes further on trades places with the one there that
-// has gone unchanged longest, so that the small commits of a session, which
-// change the same few entries again and again, write one run from the
-// prefix instead of pages scattered over the slot.
+// prefix (written at every commit) are kept for those changed recently: an
+// entry that changes further on trades places with one there that changed
+// in neither of the last two commits, so that the small commits of a
+// session, which change the same few entries again and again, write one run
+// from the prefix instead of pages scattered over the slot.
 //
 // For each of the two slots the image remembers which indices changed since
 // that slot was last written.

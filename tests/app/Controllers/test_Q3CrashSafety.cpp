@@ -47,9 +47,8 @@ namespace {
 
 const char kRoleVariable[] = "QUILO_Q3_CRASH_ROLE";
 const char kFolderVariable[] = "QUILO_Q3_CRASH_FOLDER";
-// Five rounds, each writing elements and a directory with their
-// synchronisations, on a short directory and on a long one.
-constexpr int kMinimumStepKills = 10;
+// Five rounds, each writing elements and a directory with their synchronisations.
+constexpr int kMinimumStepKills = 5;
 
 // The notebook's data elements: GUID -> bytes.
 using State = std::map<QString, QByteArray>;
@@ -426,6 +425,7 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
                 start = server.check(problem);
                 ASSERT_TRUE(start) << problem.toStdString();
             }
+            int phaseKills = 0;
             for (int target = 1;; ++target) {
                 const int status = server.runChild(1000 + uint64_t(target), 5, 4, std::nullopt, [target] {
                     g_stepTarget = target;
@@ -439,8 +439,12 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
                 start = found;
                 if (!WIFSIGNALED(status))
                     break;
-                ++stepKills;
+                ++phaseKills;
             }
+            // Every round passes its steps: a run of five rounds is killed
+            // at several steps of each.
+            EXPECT_GE(phaseKills, kMinimumStepKills) << added << " added";
+            stepKills += phaseKills;
         }
         // Random moments: the trials take turns at the four phases of a run
         // (before its first commit, after one, two and three), each killed at
@@ -486,9 +490,6 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
                     "%zu elements, file of %lld bytes\n",
                     stepKills, kills, afterCommits[0], afterCommits[1], afterCommits[2], afterCommits[3],
                     start->size(), static_cast<long long>(QFileInfo(server.path()).size()));
-        // Every round passes its steps: a run of five rounds is killed at
-        // several steps of each.
-        EXPECT_GE(stepKills, kMinimumStepKills);
         // The kills land in every phase of the run, though a phase may take
         // longer in a trial than it did when it was timed.
         for (int phase = 0; phase < 4; ++phase)

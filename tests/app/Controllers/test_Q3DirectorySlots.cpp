@@ -183,7 +183,8 @@ uint64_t IndexOf(const Q3DirectoryImage &image, const QByteArray &guid)
 
 } // namespace
 
-// A slot's first 4 KB hold the prefix and 63 entries.
+// Near the prefix are the first 63 entries, which share a slot's first 4 KB
+// with it; the notebook's entry stays first.
 TEST(Q3DirectoryImage, AnEntryThatChangesFarFromThePrefixTradesPlacesWithAnUnchangedOneNearIt)
 {
     struct Case {
