@@ -1,12 +1,19 @@
 #include "Changelog.h"
+#include "Model/NBLumaretDocument.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
 #include "ProgramUnderXFixture.h"
 #include "Screenshots.h"
+#include "StatusBarPictures.h"
+
+#include "BWArrayCP.h"
+#include "document/textFetch.h"
+#include "knots/knot.h"
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 
@@ -298,6 +305,104 @@ TEST_F(WholeRoadUnderXTest, ALongPastedTextAndTheWordTypedAfterItAreKept)
                 ends.append(plain.right(80));
             }
     EXPECT_TRUE(kept) << "the notes end with: " << ends.join(u'|').toStdString();
+    manager.closeNotebook(notebook.get(), false);
+}
+
+// Whether the picture shows text in the link style: blue.
+bool ShowsLinkStyle(const QImage &picture)
+{
+    int blue = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qBlue(pixel) > 150 && qRed(pixel) < 100 && qGreen(pixel) < 100)
+                ++blue;
+        }
+    // More than a caret or a stray pixel of a selection's edge would make.
+    return blue > 20;
+}
+
+// The links of a note's text, each as its address and its display text.
+QStringList LinksOf(NBTextNote &note)
+{
+    QStringList links;
+    NBLumaretDocument *document = note.instantiateDocument();
+    if (!document)
+        return links;
+    LumaretDoc *doc = document->lumaretDoc();
+    const BWArrayCP &knots = *doc->knots;
+    for (uint64_t i = 0; i < knots.count(); ++i) {
+        const auto *kink = static_cast<const KinkEntry *>(knots.entryAtIndex(i));
+        KnotInfo link;
+        if (kink->knotType != kKnotLink || kink->kinkRole != kKinkStart ||
+            !FetchKnot(doc, knots.cpAtIndex(i), &link, kKnotLink) || link.kinkCount != 3)
+            continue;
+        links.append(RawTextString(doc, link.kinkCps[0] + 1, link.kinkCps[1]) + u'|' +
+                     RawTextString(doc, link.kinkCps[1] + 1, link.kinkCps[2]));
+    }
+    return links;
+}
+
+// An address typed as text stays text while the caret touches it and becomes
+// a link, in the link style, once the typing has gone on past it; the link is
+// in the notebook after a quit and shows so when the notebook opens again.
+TEST_F(WholeRoadUnderXTest, AnAddressTypedAsTextBecomesALinkOnceTheCaretLeavesIt)
+{
+    const QString path = notebookPath(QStringLiteral("Links"));
+    // The word count tells when the work that follows a pause in typing,
+    // the search for links among it, has been done.
+    ASSERT_NO_FATAL_FAILURE(writePreferences("<key>hfquilo.wordCount</key><true/>"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    QString links = makeNotebook(path, QStringLiteral("Links"));
+    ASSERT_FALSE(links.isEmpty()) << "no window of the new notebook";
+    focus(links);
+    const QPoint noteAt = kPageOrigin + QPoint(125, 200);
+    const QRect noteArea(kPageOrigin.x(), noteAt.y() - 25, 500, 50);
+    const auto linkShows = [&](const QImage &shot) { return ShowsLinkStyle(shot.copy(noteArea)); };
+    const auto keep = [&](const QImage &shot, const char *name) {
+        const QString picture = QStringLiteral(QUILO_TEST_OUTPUT_DIR "/typed_link_%1.png").arg(QLatin1String(name));
+        QDir().mkpath(QFileInfo(picture).absolutePath());
+        EXPECT_TRUE(shot.copy(noteArea).save(picture));
+    };
+
+    click(links, noteAt);
+    type(QStringLiteral("see www.example.org"));
+    const QImage counted = screenshotOnceShowing(links, [](const QImage &shot) {
+        return DrawnOverBar(shot, WordCountArea(shot));
+    });
+    ASSERT_TRUE(DrawnOverBar(counted, WordCountArea(counted))) << "the typing was never counted";
+    QTest::qWait(1000);
+    const QImage touching = screenshot(links);
+    keep(touching, "touching");
+    EXPECT_FALSE(linkShows(touching)) << "the address became a link while the caret stood at its end";
+
+    type(QStringLiteral(" now"));
+    const QImage left = screenshotOnceShowing(links, linkShows);
+    keep(left, "left");
+    EXPECT_TRUE(linkShows(left)) << "the address did not become a link after the caret left it";
+    key(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(ended()) << "quitting with the key";
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    links = waitForWindow(QStringLiteral("^Links"));
+    ASSERT_FALSE(links.isEmpty()) << "the notebook was not reopened";
+    focus(links);
+    const QImage reopened = screenshotOnceShowing(links, linkShows);
+    keep(reopened, "reopened");
+    EXPECT_TRUE(linkShows(reopened)) << "the reopened note shows no link";
+    ASSERT_TRUE(terminate());
+
+    TextEngine engine;
+    ASSERT_TRUE(engine.started);
+    const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(path, kNotebookTypeUser, false);
+    ASSERT_TRUE(notebook) << log.records().join(u'\n').toStdString();
+    QStringList found;
+    for (const std::shared_ptr<NBElement> &section : notebook->children())
+        for (const std::shared_ptr<NBPage> &page : std::dynamic_pointer_cast<NBSection>(section)->pages())
+            for (const std::shared_ptr<NBNote> &note : page->notes())
+                if (auto *text = dynamic_cast<NBTextNote *>(note.get()); text && note->noteType() == kNoteTypeText)
+                    found += LinksOf(*text);
+    EXPECT_EQ(found, QStringList{QStringLiteral("http://www.example.org|www.example.org")});
     manager.closeNotebook(notebook.get(), false);
 }
 

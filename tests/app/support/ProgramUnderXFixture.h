@@ -57,14 +57,19 @@ protected:
         QFile file(suppressions);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libpulse.so\n");
-        // Notebook windows open on their own, not as tabs of the front window,
-        // so that each test meets the windows and places it drives.
+        ASSERT_NO_FATAL_FAILURE(writePreferences());
+    }
+    // The preferences the program starts with: notebook windows open on their
+    // own, not as tabs of the front window, so that each test meets the
+    // windows and places it drives; then the entries given (plist XML).
+    void writePreferences(const QByteArray &entries = QByteArray()) const
+    {
         const QString config = folders.home.filePath(QStringLiteral("config"));
         QDir().mkpath(config);
         QFile preferences(config + QStringLiteral("/com.harrowfen.quilo.prefs.plist"));
         ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
         preferences.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                          "<key>hfquilo.tabOverride</key><integer>0</integer></dict></plist>\n");
+                          "<key>hfquilo.tabOverride</key><integer>0</integer>" + entries + "</dict></plist>\n");
     }
     void TearDown() override
     {
@@ -75,9 +80,9 @@ protected:
         ManagerTest::TearDown();
     }
 
-    void start(const QStringList &arguments = QStringList())
+    void start(const QStringList &arguments = QStringList(), const QProcessEnvironment &added = QProcessEnvironment())
     {
-        program = startAnother(arguments);
+        program = startAnother(arguments, added);
         ASSERT_TRUE(program->waitForStarted(kWaitMilliseconds));
     }
     // Another start of the program, with the variables given added to its
