@@ -6,10 +6,7 @@
 #include "ProgramUnderXFixture.h"
 #include "Screenshots.h"
 #include "StatusBarPictures.h"
-
-#include "BWArrayCP.h"
-#include "document/textFetch.h"
-#include "knots/knot.h"
+#include "TextLinks.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -322,27 +319,6 @@ bool ShowsLinkStyle(const QImage &picture)
     return blue > 20;
 }
 
-// The links of a note's text, each as its address and its display text.
-QStringList LinksOf(NBTextNote &note)
-{
-    QStringList links;
-    NBLumaretDocument *document = note.instantiateDocument();
-    if (!document)
-        return links;
-    LumaretDoc *doc = document->lumaretDoc();
-    const BWArrayCP &knots = *doc->knots;
-    for (uint64_t i = 0; i < knots.count(); ++i) {
-        const auto *kink = static_cast<const KinkEntry *>(knots.entryAtIndex(i));
-        KnotInfo link;
-        if (kink->knotType != kKnotLink || kink->kinkRole != kKinkStart ||
-            !FetchKnot(doc, knots.cpAtIndex(i), &link, kKnotLink) || link.kinkCount != 3)
-            continue;
-        links.append(RawTextString(doc, link.kinkCps[0] + 1, link.kinkCps[1]) + u'|' +
-                     RawTextString(doc, link.kinkCps[1] + 1, link.kinkCps[2]));
-    }
-    return links;
-}
-
 // An address typed as text stays text while the caret touches it and becomes
 // a link, in the link style, once the typing has gone on past it; the link is
 // in the notebook after a quit and shows so when the notebook opens again.
@@ -396,13 +372,16 @@ TEST_F(WholeRoadUnderXTest, AnAddressTypedAsTextBecomesALinkOnceTheCaretLeavesIt
     ASSERT_TRUE(engine.started);
     const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(path, kNotebookTypeUser, false);
     ASSERT_TRUE(notebook) << log.records().join(u'\n').toStdString();
-    QStringList found;
+    QList<TextLink> found;
     for (const std::shared_ptr<NBElement> &section : notebook->children())
         for (const std::shared_ptr<NBPage> &page : std::dynamic_pointer_cast<NBSection>(section)->pages())
             for (const std::shared_ptr<NBNote> &note : page->notes())
-                if (auto *text = dynamic_cast<NBTextNote *>(note.get()); text && note->noteType() == kNoteTypeText)
-                    found += LinksOf(*text);
-    EXPECT_EQ(found, QStringList{QStringLiteral("http://www.example.org|www.example.org")});
+                if (auto *text = dynamic_cast<NBTextNote *>(note.get());
+                    text && note->noteType() == kNoteTypeText && text->instantiateDocument())
+                    found += LinksIn(text->document()->lumaretDoc());
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].address, QStringLiteral("http://www.example.org"));
+    EXPECT_EQ(found[0].display, QStringLiteral("www.example.org"));
     manager.closeNotebook(notebook.get(), false);
 }
 

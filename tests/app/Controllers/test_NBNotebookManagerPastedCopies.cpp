@@ -1,15 +1,14 @@
 #include "ManagerFixture.h"
+#include "TextLinks.h"
 #include "TextTyping.h"
 
 #include "BWArray.h"
-#include "BWArrayCP.h"
 #include "Core/internalLink.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBLinkNote.h"
 #include "Model/NBNoteClipboard.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
-#include "knots/knot.h"
 #include "knots/pictureObjects.h"
 #include "knots/pictureRecords.h"
 #include "lumx/lumxPictureFiles.h"
@@ -46,15 +45,8 @@ TextReferences ReferencesOf(NBTextNote &note)
     LumaretDoc *doc = document->lumaretDoc();
     for (uint64_t i = 0; i < doc->pictureInfos->count(); ++i)
         found.pictures.append(ObjectText(static_cast<PictureEntry *>(doc->pictureInfos->entryAtIndex(i))->name));
-    const BWArrayCP &knots = *doc->knots;
-    for (uint64_t i = 0; i < knots.count(); ++i) {
-        const auto *kink = static_cast<const KinkEntry *>(knots.entryAtIndex(i));
-        KnotInfo link;
-        if (kink->knotType != kKnotLink || kink->kinkRole != kKinkStart ||
-            !FetchKnot(doc, knots.cpAtIndex(i), &link, kKnotLink) || link.kinkCount != 3)
-            continue;
-        found.linkTargets.append(LinkTarget(RawTextString(doc, link.kinkCps[0] + 1, link.kinkCps[1])));
-    }
+    for (const TextLink &link : LinksIn(doc))
+        found.linkTargets.append(LinkTarget(link.address));
     return found;
 }
 
