@@ -239,6 +239,14 @@ bool Q3FileController::updateNotebookPath(const QString &path)
     return true;
 }
 
+void Q3FileController::releaseFile()
+{
+    waitForWorkOrders();
+    processFinishedWorkOrders();
+    m_accessor.reset();
+    m_readOnly = true;
+}
+
 Q3ElementLocator *Q3FileController::locatorForGuid(const QString &guid)
 {
     const auto found = m_directory.find(guid);

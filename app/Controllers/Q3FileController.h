@@ -141,6 +141,10 @@ public:
     static std::shared_ptr<Q3FileController> controllerWithNewFile(const QString &path, int32_t type);
     // Opens the file again at the path it was moved to; false when it cannot.
     bool updateNotebookPath(const QString &path);
+    // Lets go of the file and its write mutex once the notebook works on
+    // another file (a shared master opened by hand, on its local copy): the
+    // controller writes nothing after.
+    void releaseFile();
 
     // Work orders. The queue of a writable file is made once, when the file
     // has been opened and checked and before the notebook reads itself;

@@ -78,9 +78,18 @@ bool NBNotebook::redirectMaster(const QStringList &fileRefGuids, bool reportErro
 
     m_notebookType = kNotebookTypeUser;
     m_notebookPath = localPath;
+    const std::shared_ptr<Q3FileController> masterController = m_fileController;
     QStringList localFileRefGuids;
-    if (!Q3FileController::controllerWithRedirectedNotebook(*this, localFileRefGuids, reportErrors))
+    if (!Q3FileController::controllerWithRedirectedNotebook(*this, localFileRefGuids, reportErrors)) {
+        // A copy that can't be opened is of no use to anyone.
+        if (m_redirectedMaster->copied)
+            QFile::remove(localPath);
         return false;
+    }
+    // Held by the controller that opened it, the master would be in use by
+    // this very process when its status is renewed below.
+    if (masterController)
+        masterController->releaseFile();
     m_localLocator = BWFileLocator(localPath);
     setName(name);
     for (const QString &fileRef : fileRefGuids)

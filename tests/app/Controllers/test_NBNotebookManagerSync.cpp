@@ -1,5 +1,6 @@
 #include "BWAlertService.h"
 #include "BWPreferences.h"
+#include "BWWriteMutex.h"
 #include "ControllerFixture.h"
 #include "Controllers/NBNotebookManager.h"
 #include "Core/Q3DB.h"
@@ -445,6 +446,51 @@ TEST_F(SharedNotebookTest, TwoComputersMergeThroughOneMaster)
         EXPECT_TRUE(pageNames(*notebook).contains(QStringLiteral("Untitled \u2014 Conflict With Ann")));
     });
     EXPECT_FALSE(QFileInfo::exists(SyncLockPath(master, guid)));
+}
+
+// A master opened by hand, as a shared notebook or as any other file, is
+// worked on through the local copy, made on first opening and found after:
+// nothing asks whether the notebook is in use (the master is this process's
+// own file while it is copied), and the master stays a master, held by no
+// one once the copy is open.
+TEST_F(SharedNotebookTest, OpeningTheMasterWorksOnTheLocalCopyWithoutAsking)
+{
+    annShares();
+    const struct {
+        const char *what;
+        const Computer &computer;
+        int32_t requested;
+    } cases[] = {
+        {"Ben, by hand, no copy yet", ben, kNotebookTypeUser},
+        {"Ben, as shared, his copy made before", ben, kNotebookTypeMaster},
+        {"Ann, by hand, her copy made by sharing", ann, kNotebookTypeUser},
+    };
+    for (const auto &openCase : cases) {
+        SCOPED_TRACE(openCase.what);
+        tick();
+        alerts.alerts.clear();
+        as(openCase.computer, [&](NBNotebookManager &manager) {
+            const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(master, openCase.requested, true);
+            ASSERT_TRUE(notebook);
+            EXPECT_EQ(notebook->notebookPath(), localPath());
+            EXPECT_EQ(notebook->notebookType(), kNotebookTypeUser);
+            EXPECT_FALSE(notebook->isLocked());
+            ASSERT_TRUE(notebook->masterLocator());
+            EXPECT_EQ(notebook->masterLocator()->path(), master);
+            EXPECT_EQ(planText(*notebook), QStringLiteral("Plan"));
+            EXPECT_FALSE(QFileInfo::exists(BWWriteMutex::mutexPathForFile(master)));
+            QStringList messages;
+            for (const AlertRecorder::Alert &alert : alerts.alerts)
+                messages.append(alert.message);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u',').toStdString();
+            // The copy is the one synchronised.
+            tick();
+            writePlan(*notebook, QStringLiteral("Plan"));
+            EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+        });
+        EXPECT_TRUE(*ExtractNotebookInfo(master, false, false).master);
+        EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList{kName + QStringLiteral(".HFquilo3")});
+    }
 }
 
 // The master's lock file, aged with touch -d as another computer would have
