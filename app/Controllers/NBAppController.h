@@ -314,13 +314,14 @@ public:
     void doSavePanelForNew(bool newNotebook, bool shared);
     // A new notebook at the path (its extension made "HFquilo3"), open in
     // its window: made from the notebook template chosen in the panel's
-    // options, else empty; null, after an alert, when it can't be made.
+    // options, else empty; null, after an alert, when it can't be made. A
+    // shared notebook is made there as its master, and what opens is its
+    // local copy in the notebook folder, as when a master is opened.
     std::shared_ptr<NBNotebook> createNewNotebook(const QString &path, bool shared);
-    // A new notebook of the type saved at the path from the template, which
-    // stays as it is, every page dated now; open, or null when the template
-    // can't be read or the new file can't be written.
-    std::shared_ptr<NBNotebook> createNotebook(const QString &path, int32_t notebookType,
-                                               const NBTemplate &notebookTemplate);
+    // Saves a new notebook at the path from the template, which stays as it
+    // is, every page dated now; as a master when asked. False when the
+    // template can't be read or the new file can't be written.
+    bool saveNotebookFromTemplate(const QString &path, const NBTemplate &notebookTemplate, bool master);
     // The notebook templates that new notebooks can be made from, in the
     // order the options of the save panel list them.
     const std::vector<NBTemplate> &notebookTemplates() const;
@@ -356,6 +357,9 @@ private:
                          Qt::KeyboardModifiers confirmingModifiers);
     // The template and synchronisation options below a new notebook's panel.
     void addOptionsToPanel(QFileDialog &panel, NBOpenSaveOptionsVC::Layout layout);
+    // Makes the master of a new shared notebook at the path, from the
+    // template when one is given, and closes it again; false when it can't.
+    bool makeNewMaster(const QString &path, const NBTemplate *notebookTemplate);
 
     std::unique_ptr<OpenShell> m_openShell;
     void installTemplateLibrary();

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -142,16 +143,30 @@ std::shared_ptr<NBNotebook> NBAppController::createNewNotebook(const QString &pa
         (!SamePath(target, path) && QFileInfo::exists(target)))
         return fail();
 
-    const int32_t type = shared ? kNotebookTypeMaster : kNotebookTypeUser;
     std::shared_ptr<NBNotebook> notebook;
+    bool made = false;
     SetCreatingNotebook(true);
     try {
-        notebook = chosen ? createNotebook(target, type, *chosen) : m_manager->createNotebookFile(target, type);
+        if (shared)
+            made = makeNewMaster(target, chosen);
+        else if (chosen)
+            made = saveNotebookFromTemplate(target, *chosen, false);
+        else
+            made = (notebook = m_manager->createNotebookFile(target, kNotebookTypeUser)) != nullptr;
+        // A master opens as its local copy, made in the notebook folder.
+        if (made && !notebook)
+            notebook = m_manager->openNotebook(target, shared ? kNotebookTypeMaster : kNotebookTypeUser, shared);
     } catch (const std::exception &) {
         LogString("Create failed");
         notebook.reset();
     }
     SetCreatingNotebook(false);
+    if (!notebook && shared && made) {
+        // The user was told why its local copy can't be made: the master
+        // without it is taken back.
+        QFile::remove(target);
+        return nullptr;
+    }
     if (!notebook)
         return fail();
     if (!m_manager->sharedNotebook(notebook.get()))
@@ -165,30 +180,48 @@ std::shared_ptr<NBNotebook> NBAppController::createNewNotebook(const QString &pa
     return notebook;
 }
 
-std::shared_ptr<NBNotebook> NBAppController::createNotebook(const QString &path, int32_t notebookType,
-                                                            const NBTemplate &notebookTemplate)
+bool NBAppController::makeNewMaster(const QString &path, const NBTemplate *notebookTemplate)
+{
+    if (notebookTemplate)
+        return saveNotebookFromTemplate(path, *notebookTemplate, true);
+    const std::shared_ptr<NBNotebook> master = m_manager->createNotebookFile(path, kNotebookTypeMasterForSync);
+    if (!master)
+        return false;
+    master->setSimpleSync(m_simpleSync);
+    master->setDirty(true);
+    const bool saved = master->save(uint64_t(std::max<qint64>(0, QDateTime::currentSecsSinceEpoch())));
+    master->prepareToClose(false);
+    if (!saved)
+        QFile::remove(path);
+    return saved;
+}
+
+bool NBAppController::saveNotebookFromTemplate(const QString &path, const NBTemplate &notebookTemplate, bool master)
 {
     const std::optional<QString> templatePath = ConvertOlderNotebookTemplate(notebookTemplate.filePath());
     if (!templatePath)
-        return nullptr;
-    const int32_t templateType = notebookType == kNotebookTypeMaster ? kNotebookTypeMaster : kNotebookTypeTemplate;
-    const std::shared_ptr<NBNotebook> source = m_manager->createNotebookFromFile(*templatePath, templateType, false);
+        return false;
+    // Never opened as a master: that would make a local copy of the template.
+    const std::shared_ptr<NBNotebook> source =
+        m_manager->createNotebookFromFile(*templatePath, kNotebookTypeTemplate, false);
     if (!source)
-        return nullptr;
+        return false;
     // Locked, the template is never written to, closing included.
     source->setLocked(true);
     source->setSuppressCoverPage(false);
-    // The new notebook's pages are new.
+    // The new notebook's pages are new; a file saved from a master is one.
     const uint64_t now = uint64_t(std::max<qint64>(0, QDateTime::currentSecsSinceEpoch()));
     for (const std::shared_ptr<NBElement> &section : source->children())
         for (const std::shared_ptr<NBElement> &child : section->children())
             if (const auto page = std::dynamic_pointer_cast<NBPage>(child))
                 page->setPageTime(now);
+    if (master) {
+        source->setNotebookType(kNotebookTypeMasterForSync);
+        source->setSimpleSync(m_simpleSync);
+    }
     const bool saved = source->saveTo(path, false);
     source->prepareToClose(true);
-    if (!saved)
-        return nullptr;
-    return m_manager->openNotebook(path, notebookType, false);
+    return saved;
 }
 
 bool NBAppController::saveNotebookAs(NBNotebook &notebook, const QString &path, bool scramble)

@@ -354,7 +354,13 @@ std::shared_ptr<NBNotebook> NBNotebookManager::copySharedNotebook(const QString 
     const QString copy = UniqueFileName(NotebookFolderPath(), name + QStringLiteral(" copy"), kQ3Extension);
     const bool saved = master->saveTo(copy, true);
     master->prepareToClose(false);
-    return saved ? openNotebook(copy, kNotebookTypeUser, true) : nullptr;
+    if (!saved)
+        return nullptr;
+    const std::shared_ptr<NBNotebook> opened = openNotebook(copy, kNotebookTypeUser, true);
+    // A copy that does not open is of no use: it goes again.
+    if (!opened)
+        QFile::remove(copy);
+    return opened;
 }
 
 void NBNotebookManager::stopSharingNotebook(NBNotebook *notebook)

@@ -210,7 +210,10 @@ bool NBNotebook::readRecordChild(BWXmlDecoder &decoder, QStringList &sectionGuid
         m_suppressCoverPage = decoder.integerValue() != 0;
         break;
     case kNBKeyMaster:
-        m_notebookType = kNotebookTypeMaster;
+        // A master read as a template or for a sync keeps that type, as the
+        // file's master flag leaves it: what is saved from it is no master.
+        if (m_notebookType != kNotebookTypeTemplate && m_notebookType != kNotebookTypeMasterForSync)
+            m_notebookType = kNotebookTypeMaster;
         break;
     case kNBKeyMasterAlias:
         m_masterLocator = BWFileLocator::initWithArchive(decoder.value());

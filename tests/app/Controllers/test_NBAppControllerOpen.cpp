@@ -418,38 +418,68 @@ TEST_F(NewFromTemplateTest, AnOlderTemplateIsConvertedAndPutAside)
     EXPECT_EQ(controller.notebookTemplates().front().filePath(), converted);
 }
 
-// A new shared notebook's options add the synchronisation, which the new
-// notebook takes; the panel with its options row is drawn for a look.
-TEST_F(NewFromTemplateTest, ASharedNotebookTakesTheSynchronisationChosen)
+// A new shared notebook, blank or from a template, is made where the user
+// chose as its master, with the synchronisation of the panel's options; what
+// opens is its local copy in the notebook folder, and the template is neither
+// copied nor changed. The panel with its options row is drawn for a look.
+TEST_F(NewFromTemplateTest, ANewSharedNotebookOpensItsLocalCopy)
 {
-    preferencesController.setSimpleSync(false);
-    controller.setNotebookTemplates({templateAt(outside + QStringLiteral("/Meeting.HFquilo3")),
-                                     templateAt(outside + QStringLiteral("/Trip Plan.HFquilo3"))});
-    const QString shared = outside + QStringLiteral("/Team.HFquilo3");
-    QTimer::singleShot(0, [&] {
-        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(panel);
-        QTimer::singleShot(5000, panel, &QFileDialog::reject);
-        EXPECT_EQ(panel->windowTitle(), QStringLiteral("Save the new shared notebook as\u2026"));
-        auto *options = panel->findChild<NBOpenSaveOptionsVC *>();
-        ASSERT_TRUE(options);
-        ASSERT_TRUE(options->simpleSyncMatrix());
-        EXPECT_EQ(options->simpleSyncMatrix()->checkedId(), 0);
-        options->simpleSyncMatrix()->button(1)->click();
-        panel->resize(760, 480);
-        QTest::qWait(50);
-        panel->grab().save(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/new-shared-notebook-panel.png"));
-        auto *field = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(field);
-        field->setText(shared);
-        QTest::keyClick(field, Qt::Key_Return);
-    });
-    controller.doSavePanelForNew(true, true);
-    EXPECT_TRUE(preferencesController.simpleSync());
-    NBNotebook *made = manager.notebookAlreadyOpenForPath(shared, false);
-    ASSERT_TRUE(made);
-    EXPECT_TRUE(made->simpleSync());
-    EXPECT_EQ(made->notebookType(), kNotebookTypeMaster);
+    const QString templatePath = outside + QStringLiteral("/Trip Plan.HFquilo3");
+    writeTemplate(templatePath);
+    const std::optional<QByteArray> templateBytes = ReadTestFile(templatePath);
+    controller.setNotebookTemplates({templateAt(templatePath)});
+    const struct {
+        const char *name;
+        int templateIndex;
+        const char *lastSection;
+    } cases[] = {{"Team", 0, "Untitled"}, {"Trip", 1, "Itinerary"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        preferencesController.setSimpleSync(false);
+        const QString master = outside + u'/' + QLatin1String(c.name) + QStringLiteral(".HFquilo3");
+        QTimer::singleShot(0, [&] {
+            auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(panel);
+            QTimer::singleShot(5000, panel, &QFileDialog::reject);
+            EXPECT_EQ(panel->windowTitle(), QStringLiteral("Save the new shared notebook as\u2026"));
+            auto *options = panel->findChild<NBOpenSaveOptionsVC *>();
+            ASSERT_TRUE(options);
+            ASSERT_TRUE(options->simpleSyncMatrix());
+            EXPECT_EQ(options->simpleSyncMatrix()->checkedId(), 0);
+            options->simpleSyncMatrix()->button(1)->click();
+            options->templatePopup()->setCurrentIndex(c.templateIndex);
+            Q_EMIT options->templatePopup()->activated(c.templateIndex);
+            if (c.templateIndex == 0) {
+                panel->resize(760, 480);
+                QTest::qWait(50);
+                panel->grab().save(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/new-shared-notebook-panel.png"));
+            }
+            auto *field = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(field);
+            field->setText(master);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        controller.doSavePanelForNew(true, true);
+        EXPECT_TRUE(preferencesController.simpleSync());
+        EXPECT_FALSE(manager.notebookAlreadyOpenForPath(master, false));
+        const QString local = notebookPath(QLatin1String(c.name));
+        NBNotebook *made = manager.notebookAlreadyOpenForPath(local, false);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->notebookType(), kNotebookTypeUser);
+        EXPECT_FALSE(made->isLocked());
+        ASSERT_TRUE(made->masterLocator());
+        EXPECT_EQ(made->masterLocator()->path(), master);
+        EXPECT_TRUE(made->simpleSync());
+        EXPECT_EQ(lastSectionName(*made), QLatin1String(c.lastSection));
+        EXPECT_TRUE(controller.windowForNotebook(*made));
+        EXPECT_TRUE(*ExtractNotebookInfo(master, false, false).master);
+        EXPECT_FALSE(*ExtractNotebookInfo(local, false, false).master);
+        EXPECT_EQ(ExtractNotebookInfo(master, false, false).guid, made->guid());
+    }
+    EXPECT_EQ(QDir(notebookFolder).entryList(QDir::Files),
+              (QStringList{QStringLiteral("Team.HFquilo3"), QStringLiteral("Trip.HFquilo3")}));
+    EXPECT_EQ(ReadTestFile(templatePath), templateBytes);
+    EXPECT_TRUE(alerts.alerts.empty());
 }
 
 // A window's notebook is shared into the folder chosen in the folder panel,
@@ -501,7 +531,76 @@ TEST_F(AppOpenTest, TheFolderPanelSharesAndTheCopyBoxOpensACopy)
     });
     controller.getPathForFolder(false, true, nullptr);
     EXPECT_TRUE(controller.openMasterCopy());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(notebookPath(QStringLiteral("Team copy"))); }));
+    // The copy is a notebook of its own, open in its window and kept as any other.
+    const QString copy = notebookPath(QStringLiteral("Team copy"));
+    NBNotebook *opened = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (opened = manager.notebookAlreadyOpenForPath(copy, false)) != nullptr; }));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->notebookType(), kNotebookTypeUser);
+    EXPECT_FALSE(opened->isLocked());
+    EXPECT_NE(opened->guid(), notebook->guid());
+    EXPECT_FALSE(opened->masterLocator());
+    EXPECT_TRUE(controller.windowForNotebook(*opened));
+    EXPECT_FALSE(*ExtractNotebookInfo(copy, false, false).master);
+    EXPECT_EQ(lastSectionName(*opened), QStringLiteral("Second"));
+    opened->createSection(QString(), QStringLiteral("Added"));
+    opened->setDirty(true);
+    EXPECT_TRUE(opened->saveTo(QString(), false));
+    EXPECT_TRUE(alerts.alerts.empty()) << alerts.alerts.front().message.toStdString();
+}
+
+// A master opened as any notebook is worked on through its local copy, and
+// the user is told so, and asked nothing.
+TEST_F(AppOpenTest, AMasterOpenedAsAnyNotebookOpensItsLocalCopy)
+{
+    launch();
+    const QString local = notebookPath(QStringLiteral("Team"));
+    notebookFile(local);
+    const std::shared_ptr<NBNotebook> sharing = openNotebook(local);
+    ASSERT_TRUE(sharing);
+    ASSERT_TRUE(sharing->shareTo(outside, false));
+    const QString guid = sharing->guid();
+    manager.closeNotebook(sharing.get(), false);
+    ASSERT_TRUE(QFile::remove(local));
+
+    const QString master = outside + QStringLiteral("/Team.HFquilo3");
+    controller.openUrls({master});
+    runIdle();
+    NBNotebook *opened = manager.notebookAlreadyOpenForPath(local, false);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->guid(), guid);
+    ASSERT_TRUE(opened->masterLocator());
+    EXPECT_EQ(opened->masterLocator()->path(), master);
+    EXPECT_TRUE(controller.windowForNotebook(*opened));
+    EXPECT_TRUE(*ExtractNotebookInfo(master, false, false).master);
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("This is a shared notebook."));
+}
+
+// A shared notebook that can't be opened whole leaves nothing half made: a
+// new one whose local copy can't be made (another notebook has its name in
+// the notebook folder) takes its master back, and a damaged master chosen
+// with the copy box makes no copy. The user is told why, once.
+TEST_F(AppOpenTest, ASharedNotebookThatCannotOpenLeavesNothingBehind)
+{
+    const QString taken = notebookPath(QStringLiteral("Team"));
+    notebookFile(taken);
+    const std::optional<QByteArray> takenBytes = ReadTestFile(taken);
+    const QString master = outside + QStringLiteral("/Team.HFquilo3");
+    EXPECT_FALSE(controller.createNewNotebook(master, true));
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open notebook."));
+    EXPECT_TRUE(alerts.alerts[0].moreInfo.contains(QStringLiteral("A file with that name already exists there.")));
+    EXPECT_EQ(FilesBelow(outside), QStringList());
+    EXPECT_EQ(ReadTestFile(taken), takenBytes);
+
+    ASSERT_TRUE(WriteTestFile(master, QByteArray(4096, 'x')));
+    alerts.alerts.clear();
+    controller.setOpenMasterCopy(true);
+    controller.openUrls({master});
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open notebook."));
+    EXPECT_EQ(FilesBelow(notebookFolder), QStringList{taken});
 }
 
 // A notebook zipped by Info-ZIP opens from the notebook folder, under a name
