@@ -121,14 +121,7 @@ void Q3FileController::observeNotifications()
             saveDeferredElement();
     });
     center.addObserver(this, QStringLiteral("hfquilo.q3fcdefer"), this, [this](const platform::Notification &note) {
-        // Lowered so that the repeated-save check lets this write through.
-        --m_lastElementUndoId;
-        const QString guid = note.userInfo.value(QStringLiteral("item")).toString();
-        Q3StoredNotebook *notebook = stored();
-        if (!notebook)
-            return;
-        if (const std::shared_ptr<NBElement> element = notebook->registry().elementForGuid(guid, 0))
-            saveElement(*element);
+        saveRepeatedElement(note.userInfo.value(QStringLiteral("item")).toString());
     });
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QObject::connect(application, &QGuiApplication::applicationStateChanged, m_context.get(),

@@ -313,6 +313,8 @@ private:
     BWFileReaderWriter *writer() const;
     void observeNotifications();
     void postDeferredSave(const QString &guid);
+    // The write of a repeated save, which the repeated-save check lets through.
+    void saveRepeatedElement(const QString &guid);
     // Runs an order already placed on the queue.
     void runWorkOrder(const std::shared_ptr<Q3WorkOrder> &order);
     // Takes the listed order out of m_workOrders and its indexes.

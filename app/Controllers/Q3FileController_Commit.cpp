@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QImageWriter>
 
+#include <utility>
+
 // Commits: element writes become durable when a new directory that names them
 // is written and the file prefix points at it.
 //
@@ -129,6 +131,11 @@ bool Q3FileController::commit(bool force, BWError *error)
 {
     if (!m_workQueue || !writer())
         return false;
+    // Every save asked for before the commit is in it: also a repeated save
+    // still waiting for idle time, which a notebook closed right after the
+    // commit (a master after its merge) would never reach.
+    if (!m_deferredSaveGuid.isEmpty())
+        saveRepeatedElement(std::exchange(m_deferredSaveGuid, QString()));
     saveDeferredElement();
     if (!force && m_largeWorkOrderCount > 0)
         return true;

@@ -100,11 +100,24 @@ void Q3FileController::postDeferredSave(const QString &guid)
     if (posted)
         return;
     QTimer::singleShot(0, m_context.get(), [this] {
-        const QString item = m_deferredSaveGuid;
-        m_deferredSaveGuid.clear();
+        const QString item = std::exchange(m_deferredSaveGuid, QString());
+        // Empty when a commit came first and wrote it.
+        if (item.isEmpty())
+            return;
         platform::NotificationCenter::defaultCenter().postNotification(
             QStringLiteral("hfquilo.q3fcdefer"), this, {{QStringLiteral("item"), item}});
     });
+}
+
+void Q3FileController::saveRepeatedElement(const QString &guid)
+{
+    // Lowered so that the repeated-save check lets this write through.
+    --m_lastElementUndoId;
+    Q3StoredNotebook *notebook = stored();
+    if (!notebook)
+        return;
+    if (const std::shared_ptr<NBElement> element = notebook->registry().elementForGuid(guid, 0))
+        saveElement(*element);
 }
 
 void Q3FileController::saveNoteData(const QByteArray &data, const QString &guid, uint32_t format,

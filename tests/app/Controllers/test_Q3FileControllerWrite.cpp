@@ -217,6 +217,27 @@ TEST_F(Q3FileControllerWriteTest, RepeatedSavesInOneUndoStepAreWrittenOnceWhenId
     EXPECT_TRUE(m_controller->deferredElementGuid().isEmpty());
 }
 
+// A repeated save still waiting for idle time is written by a commit that
+// comes first: a notebook closed right after it (a master after its merge)
+// keeps what was saved last. The idle time that follows writes nothing more.
+TEST_F(Q3FileControllerWriteTest, ACommitWritesTheRepeatedSaveWaitingForIdleTime)
+{
+    makeNew();
+    auto section = m_notebook->add(kElementSection, QStringLiteral("first"));
+    m_controller->saveElement(*section);
+    section->setText(QStringLiteral("second"));
+    m_controller->saveElement(*section);
+    ASSERT_TRUE(commit());
+    const uint64_t committed = m_controller->workOrderCount();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_controller->workOrderCount(), committed);
+    reopen();
+    const std::optional<QString> record = m_controller->copyString(section->guid());
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->contains(QStringLiteral("<text>second</text>"))) << record->toStdString();
+}
+
 TEST_F(Q3FileControllerWriteTest, FreedBlocksAreReusedOnlyOnceACommitListsThemFree)
 {
     makeNew();
