@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
+
 namespace {
 
 // The record's child list with positions by GUID, as the union looks up the
@@ -100,24 +102,85 @@ QStringList ChildGuids(const NBElement &parent)
     return guids;
 }
 
-// Gives the side's parent its merged children. A parent whose list changed
-// is marked changed and written; a notebook's own record is written when its
-// file is committed.
-bool SetMergedChildren(NBSyncRecord &side, const std::shared_ptr<NBElement> &parent, const QStringList &guids)
+// Gives the side's parent its merged children: whether its list changed,
+// none when the parent refused it. A parent whose list changed is marked
+// changed and written; a notebook's own record is written when its file is
+// committed.
+std::optional<bool> SetMergedChildren(NBSyncRecord &side, const std::shared_ptr<NBElement> &parent,
+                                      const QStringList &guids)
 {
     const QStringList before = ChildGuids(*parent);
     if (!parent->setSyncChildren(guids, *side.notebook))
-        return false;
+        return std::nullopt;
     if (ChildGuids(*parent) == before)
-        return true;
+        return false;
     parent->setDirtyForSync();
     if (parent->elementType() != kElementNotebook)
         SaveInNotebook(side, parent);
     return true;
 }
 
+void NoteMasterChanged(NBSyncRecord &a, NBSyncRecord &b)
+{
+    a.masterChanged = true;
+    b.masterChanged = true;
+}
+
+// An element copied into the master arrives there with this sync, however
+// long ago it was made: a copy that last synced before this sync has not
+// seen it and must take it as new, one that syncs later must take its
+// absence as a deletion. An element counts as there at a sync when it was
+// made strictly before it, so the arrival is dated the second before.
+void DateArrival(NBSyncRecord &master)
+{
+    std::shared_ptr<NBElement> *slot = LevelSlot(master);
+    if (!slot || !*slot || master.syncTime == 0)
+        return;
+    (*slot)->setCreationTime(master.syncTime - 1);
+    (*slot)->setDirtyForSync();
+    SaveInNotebook(master, *slot);
+}
+
+bool CopyElement(NBSyncRecord &from, NBSyncRecord &to)
+{
+    if (!from.element || !from.element->copySyncElement(from, to))
+        return false;
+    if (!to.isLocal) {
+        DateArrival(to);
+        NoteMasterChanged(from, to);
+    }
+    return true;
+}
+
+// The receiver takes the giver's content. A section or page that changes in
+// the master by it, or below which anything changed there, dates the change
+// from this sync on both sides, which agree on it afterwards. Kept at its
+// time, it would look the same to a copy whose own section carries that time
+// (the one the master took it from) and which therefore never looks inside
+// it; and a copy that deleted it since its last sync would take the change
+// for one made before that sync, and delete it without a conflict.
+bool TakeContent(NBSyncRecord &receiver, NBSyncRecord &giver)
+{
+    const std::shared_ptr<NBElement> element = receiver.element;
+    if (!element || !giver.element || !element->sync(receiver, giver))
+        return false;
+    if (!receiver.isLocal)
+        NoteMasterChanged(receiver, giver);
+    const bool container = element->elementType() == kElementSection || element->elementType() == kElementPage;
+    if (!container || !receiver.masterChanged || receiver.syncTime == 0)
+        return SaveInNotebook(receiver, element);
+    for (NBSyncRecord *side : {&receiver, &giver}) {
+        side->element->setModificationTime(side->syncTime);
+        side->element->setDirtyForSync();
+        SaveInNotebook(*side, side->element);
+    }
+    return true;
+}
+
 bool DeleteElement(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion, qsizetype &index)
 {
+    if (!a.isLocal)
+        NoteMasterChanged(a, b);
     elementUnion.removeAt(index);
     --index;
     if (b.element)
@@ -248,17 +311,24 @@ bool SyncOneLevel(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion)
         }
         *slotA = copyA.element;
         *slotB = copyB.element;
-        copyA.conflictFound = false;
-        copyB.conflictFound = false;
+        for (NBSyncRecord *copy : {&copyA, &copyB}) {
+            copy->conflictFound = false;
+            copy->masterChanged = false;
+        }
         const bool merged = copyA.element ? SyncOneElement(copyA, copyB, elementUnion, index)
                                           : SyncOneElement(copyB, copyA, elementUnion, index);
         a.conflictFound = a.conflictFound || copyA.conflictFound;
         b.conflictFound = b.conflictFound || copyB.conflictFound;
+        a.masterChanged = a.masterChanged || copyA.masterChanged;
+        b.masterChanged = b.masterChanged || copyB.masterChanged;
         if (!merged)
             return false;
     }
-    if (elementUnion.isEmpty() && !AddUntitledElement(a, b, parents, elementUnion))
-        return false;
+    if (elementUnion.isEmpty()) {
+        if (!AddUntitledElement(a, b, parents, elementUnion))
+            return false;
+        NoteMasterChanged(a, b);
+    }
 
     NBSyncRecord &local = a.isLocal ? a : b;
     NBSyncRecord &master = a.isLocal ? b : a;
@@ -266,8 +336,11 @@ bool SyncOneLevel(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion)
     const std::shared_ptr<NBElement> &masterParent = a.isLocal ? parents.b : parents.a;
     if (!localParent || !masterParent || !local.notebook || !master.notebook)
         return false;
-    if (!SetMergedChildren(master, masterParent, elementUnion))
+    const std::optional<bool> masterListChanged = SetMergedChildren(master, masterParent, elementUnion);
+    if (!masterListChanged)
         return false;
+    if (*masterListChanged)
+        NoteMasterChanged(a, b);
     // The notebook's lists hold the conflict copies of the whole sync: of
     // them, this parent keeps its own.
     const QStringList *conflicts = nullptr;
@@ -282,7 +355,7 @@ bool SyncOneLevel(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion)
             if (current.contains(guid))
                 localChildren.append(guid);
     }
-    return SetMergedChildren(local, localParent, localChildren);
+    return SetMergedChildren(local, localParent, localChildren).has_value();
 }
 
 bool SyncOneElement(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion, qsizetype &index)
@@ -295,7 +368,7 @@ bool SyncOneElement(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion,
         if (code == kSyncSame)
             return true;
         if (code == kSyncOtherNewer)
-            return elementB->sync(b, a) && SaveInNotebook(b, elementB);
+            return TakeContent(b, a);
     } else {
         code = elementA->compare(elementB.get(), a.lastSync);
     }
@@ -303,9 +376,9 @@ bool SyncOneElement(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion,
         code = elementA->resolveConflict(a, b);
     switch (code) {
     case 0:
-        return elementB && elementB->copySyncElement(b, a);
+        return CopyElement(b, a);
     case 1:
-        return elementA->copySyncElement(a, b);
+        return CopyElement(a, b);
     case kSyncDeletedThere:
         return DeleteElement(a, b, elementUnion, index);
     case kSyncSame:
@@ -313,9 +386,9 @@ bool SyncOneElement(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion,
     case kSyncActionFailed:
         return false;
     case kSyncOtherNewer:
-        return elementB && elementA->sync(a, b) && SaveInNotebook(a, elementA);
+        return TakeContent(a, b);
     case kSyncThisNewer:
-        return elementB && elementB->sync(b, a) && SaveInNotebook(b, elementB);
+        return TakeContent(b, a);
     default:
         BW_ASSERT_FAILED("Unknown comparison result");
         return false;
@@ -332,10 +405,13 @@ bool MergeChildren(NBSyncRecord &a, NBSyncRecord &b, int32_t level)
         record->level = level;
         record->conflictPage.reset();
         record->conflictFound = false;
+        record->masterChanged = false;
     }
     QStringList elementUnion = CreateElementUnion(lowerA, lowerB);
     const bool merged = SyncOneLevel(lowerA, lowerB, elementUnion);
     a.conflictFound = a.conflictFound || lowerA.conflictFound;
     b.conflictFound = b.conflictFound || lowerB.conflictFound;
+    a.masterChanged = a.masterChanged || lowerA.masterChanged;
+    b.masterChanged = b.masterChanged || lowerB.masterChanged;
     return merged;
 }

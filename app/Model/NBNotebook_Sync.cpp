@@ -351,6 +351,10 @@ int32_t NBNotebook::mergeWithMaster(NBNotebook &master, QString &reason, bool *m
         local.lastSync = std::min(m_lastSyncTime, master.m_lastSyncTime);
     }
     remote.lastSync = local.lastSync;
+    // Taken before the merge: what it changes in the master is dated from it.
+    const uint64_t changeTime = Now();
+    local.syncTime = changeTime;
+    remote.syncTime = changeTime;
 
     const bool localNewer = FileModificationSeconds(m_notebookPath) > FileModificationSeconds(masterPath);
     FinderAttributes attributes;
@@ -372,7 +376,7 @@ int32_t NBNotebook::mergeWithMaster(NBNotebook &master, QString &reason, bool *m
     SetSyncStatus(QStringLiteral("Saving synchronized notebooks"), lockPath);
     if (coverPage && firstPageGuid() != firstPage)
         m_needCoverPage = true;
-    const uint64_t syncTime = masterChanged ? Now() : master.m_lastSyncTime;
+    const uint64_t syncTime = masterChanged ? changeTime : master.m_lastSyncTime;
     m_lastSyncTime = syncTime;
     m_saveUseSyncTime = true;
     NBElement::setDirty(true);

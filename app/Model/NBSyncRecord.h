@@ -17,6 +17,10 @@ struct NBSyncRecord {
     bool isLocal = false;
     bool conflictFound = false;  // a conflict copy was made below this level
     uint64_t lastSync = 0;       // the last-sync time all comparisons use
+    // The time this sync stamps on both notebooks when it changes the master:
+    // what it brings into the master or changes there dates from it.
+    uint64_t syncTime = 0;
+    bool masterChanged = false;  // the merge changed the master at or below this level
     NBNotebook *notebook = nullptr;
     std::shared_ptr<NBElement> section;
     std::shared_ptr<NBElement> page;

@@ -1031,3 +1031,208 @@ TEST_F(SharedNotebookTest, ConflictPagesOfEarlierSectionsStayListed)
         EXPECT_EQ(laterPages, (QStringList{QStringLiteral("L1"), QStringLiteral("L2")}));
     });
 }
+
+namespace {
+
+// Three computers share one master: besides Ann and Ben, Cat, who joined
+// before anything below happened and syncs last.
+class ThreeCopiesTest : public SharedNotebookTest
+{
+protected:
+    void SetUp() override
+    {
+        SharedNotebookTest::SetUp();
+        cat = {root.filePath(QStringLiteral("cat")), QStringLiteral("Cat")};
+        ASSERT_TRUE(QDir().mkpath(cat.home));
+    }
+
+    // The computer's local copy as both sides must agree on it.
+    QStringList outlineOf(const Computer &computer)
+    {
+        QStringList lines;
+        as(computer, [&](NBNotebookManager &manager) {
+            const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+            ASSERT_TRUE(notebook);
+            lines = outline(*notebook);
+        });
+        return lines;
+    }
+
+    // The master read alone, as a computer that joins now would get it.
+    QStringList masterOutline()
+    {
+        QStringList lines;
+        as(ann, [&](NBNotebookManager &manager) { lines = readMaster(manager, master).outline; });
+        return lines;
+    }
+
+    // Every copy syncs once more, then all of them and the master agree.
+    void expectAllAgree(const QStringList &expected)
+    {
+        for (const Computer *computer : {&ann, &ben, &cat}) {
+            const int32_t result = syncs(*computer, [](NBNotebook &) {});
+            EXPECT_TRUE(result == kSyncSynchronized || result == kSyncUpToDate) << result;
+        }
+        EXPECT_EQ(masterOutline(), expected);
+        for (const Computer *computer : {&ann, &ben, &cat}) {
+            SCOPED_TRACE(computer->user.toStdString());
+            EXPECT_EQ(outlineOf(*computer), expected);
+        }
+    }
+
+    static void deletePage(NBNotebook &notebook, const QString &name)
+    {
+        const std::shared_ptr<NBPage> page = pageNamed(notebook, name);
+        ASSERT_TRUE(page) << name.toStdString();
+        std::static_pointer_cast<NBSection>(page->parent())->deletePage(page);
+    }
+
+    Computer cat;
+};
+
+// What happens between Ann's making a page and her sync: the window in which
+// another copy's last sync lies after the page was made, although the page
+// reached the master only later.
+struct AddCase {
+    const char *what;
+    bool benJoinsAfterThePage;    // else he joined at the start
+    bool benChangesTheSection;    // and syncs before Ann, after she made the page
+};
+
+void PrintTo(const AddCase &addCase, std::ostream *out)
+{
+    *out << addCase.what;
+}
+
+class PageAddedTest : public ThreeCopiesTest, public ::testing::WithParamInterface<AddCase>
+{
+};
+
+} // namespace
+
+// Ann adds a page and syncs, then Ben syncs, then Cat, who last synced before
+// Ann made it: every copy and the master end with the page, which sits in
+// the master's section list when the master is read alone.
+TEST_P(PageAddedTest, APageAddedReachesEveryCopy)
+{
+    ASSERT_TRUE(engine.started);
+    const AddCase &addCase = GetParam();
+    annShares();
+    tick();
+    joins(cat);
+    if (!addCase.benJoinsAfterThePage) {
+        tick();
+        joins(ben);
+    }
+    tick();
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        addPage(*notebook, QStringLiteral("New"));
+        settle(*notebook);
+    });
+    if (addCase.benJoinsAfterThePage) {
+        tick();
+        joins(ben);
+    }
+    const QString plan = addCase.benChangesTheSection ? QStringLiteral("Ben's plan") : QStringLiteral("Plan");
+    if (addCase.benChangesTheSection)
+        EXPECT_EQ(syncs(ben, [&](NBNotebook &notebook) { writePlan(notebook, plan); }), kSyncSynchronized);
+
+    EXPECT_EQ(syncs(ann, [](NBNotebook &) {}), kSyncSynchronized);
+    const QStringList expected{QStringLiteral("Untitled"), QStringLiteral("  Untitled: ") + plan,
+                               QStringLiteral("  New: ")};
+    EXPECT_EQ(masterOutline(), expected);
+    EXPECT_EQ(syncs(ben, [](NBNotebook &) {}), kSyncSynchronized);
+    EXPECT_EQ(outlineOf(ben), expected);
+    EXPECT_EQ(syncs(cat, [](NBNotebook &) {}), kSyncSynchronized);
+    EXPECT_EQ(outlineOf(cat), expected);
+    expectAllAgree(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ThreeCopies, PageAddedTest,
+    ::testing::Values(AddCase{"nothing in between", false, false},
+                      AddCase{"Ben joins after the page was made", true, false},
+                      AddCase{"Ben changes the section and syncs after the page was made", false, true},
+                      AddCase{"Ben joins, changes the section and syncs after the page was made", true, true}),
+    [](const ::testing::TestParamInfo<AddCase> &info) { return "Case" + std::to_string(info.index); });
+
+// A page deleted on one copy ends deleted on every copy and on the master,
+// also when another copy changed the section between the deletion and the
+// sync that brought it.
+TEST_F(ThreeCopiesTest, APageDeletedEndsDeletedEverywhere)
+{
+    ASSERT_TRUE(engine.started);
+    annShares();
+    EXPECT_EQ(syncs(ann, [](NBNotebook &notebook) { addPage(notebook, QStringLiteral("Doomed")); }),
+              kSyncSynchronized);
+    tick();
+    joins(ben);
+    tick();
+    joins(cat);
+    tick();
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        deletePage(*notebook, QStringLiteral("Doomed"));
+        settle(*notebook);
+    });
+    EXPECT_EQ(syncs(ben, [&](NBNotebook &notebook) { writePlan(notebook, QStringLiteral("Ben's plan")); }),
+              kSyncSynchronized);
+    EXPECT_EQ(syncs(ann, [](NBNotebook &) {}), kSyncSynchronized);
+    const QStringList expected{QStringLiteral("Untitled"), QStringLiteral("  Untitled: Ben's plan")};
+    EXPECT_EQ(masterOutline(), expected);
+    EXPECT_EQ(syncs(ben, [](NBNotebook &) {}), kSyncSynchronized);
+    EXPECT_EQ(outlineOf(ben), expected);
+    EXPECT_EQ(syncs(cat, [](NBNotebook &) {}), kSyncSynchronized);
+    EXPECT_EQ(outlineOf(cat), expected);
+    expectAllAgree(expected);
+}
+
+// A page changed on Ann's copy after Ben's last sync and deleted on Ben's is
+// a conflict: Ben keeps Ann's page as a conflict page of his own, the master
+// and the other copies lose it. Ben's last sync lies after Ann's change
+// but before her sync, which alone brought the change into the master.
+TEST_F(ThreeCopiesTest, APageChangedOnOneCopyAndDeletedOnAnotherIsAConflict)
+{
+    ASSERT_TRUE(engine.started);
+    annShares();
+    EXPECT_EQ(syncs(ann, [](NBNotebook &notebook) { addPage(notebook, QStringLiteral("Disputed")); }),
+              kSyncSynchronized);
+    tick();
+    joins(ben);
+    tick();
+    joins(cat);
+    tick();
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        writeText(*notebook, pageNamed(*notebook, QStringLiteral("Disputed")), QStringLiteral("Ann's words"));
+        settle(*notebook);
+    });
+    EXPECT_EQ(syncs(ben, [&](NBNotebook &notebook) { writePlan(notebook, QStringLiteral("Ben's plan")); }),
+              kSyncSynchronized);
+    EXPECT_EQ(syncs(ann, [](NBNotebook &) {}), kSyncSynchronized);
+    alerts.alerts.clear();
+    EXPECT_EQ(syncs(ben, [&](NBNotebook &notebook) { deletePage(notebook, QStringLiteral("Disputed")); }),
+              kSyncSynchronized);
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts.front().message, QStringLiteral("Sync conflict."));
+    as(ben, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        EXPECT_FALSE(pageNamed(*notebook, QStringLiteral("Disputed")));
+        std::vector<std::shared_ptr<NBPage>> conflicts;
+        for (const std::shared_ptr<NBPage> &page : firstSection(*notebook)->pages())
+            if (page->conflict())
+                conflicts.push_back(page);
+        ASSERT_EQ(conflicts.size(), 1u) << pageNames(*notebook).join(u',').toStdString();
+        const std::shared_ptr<NBPage> &conflict = conflicts.front();
+        EXPECT_TRUE(conflict->name().startsWith(QStringLiteral("Disputed \u2014 Conflict With ")));
+        EXPECT_EQ(pageText(*conflict), QStringLiteral("Ann's words"));
+    });
+    const QStringList expected{QStringLiteral("Untitled"), QStringLiteral("  Untitled: Ben's plan")};
+    EXPECT_EQ(masterOutline(), expected);
+    expectAllAgree(expected);
+}
