@@ -152,13 +152,13 @@ bool CopyElement(NBSyncRecord &from, NBSyncRecord &to)
     return true;
 }
 
-// The receiver takes the giver's content. A section or page that changes in
-// the master by it, or below which anything changed there, dates the change
-// from this sync on both sides, which agree on it afterwards. Kept at its
-// time, it would look the same to a copy whose own section carries that time
-// (the one the master took it from) and which therefore never looks inside
-// it; and a copy that deleted it since its last sync would take the change
-// for one made before that sync, and delete it without a conflict.
+// The receiver takes the giver's content. A section or page that this
+// changes in the master, or below which anything changed there, takes the
+// sync's time on both sides, which agree on it afterwards. Had it kept its
+// time, a copy whose own section or page carries that same time would find
+// both the same and never look at what changed inside; and a copy that
+// deleted it since its last sync would see no change after that sync and
+// delete it without a conflict.
 bool TakeContent(NBSyncRecord &receiver, NBSyncRecord &giver)
 {
     const std::shared_ptr<NBElement> element = receiver.element;

@@ -283,6 +283,14 @@ protected:
     // The computer changes its copy, when told how, a moment before it syncs; the sync's result.
     int32_t syncs(const Computer &computer, const std::function<void(NBNotebook &)> &change)
     {
+        return changes(computer, change, true);
+    }
+
+    // The computer changes its copy; told to, it syncs a moment later: the
+    // sync's result, else -1.
+    int32_t changes(const Computer &computer, const std::function<void(NBNotebook &)> &change,
+                    bool thenSyncs = false)
+    {
         int32_t result = -1;
         tick();
         as(computer, [&](NBNotebookManager &manager) {
@@ -290,6 +298,8 @@ protected:
             ASSERT_TRUE(notebook);
             change(*notebook);
             settle(*notebook);
+            if (!thenSyncs)
+                return;
             tick();
             result = syncOne(manager, *notebook);
         });
@@ -1066,6 +1076,25 @@ protected:
         return lines;
     }
 
+    // Ann shares the notebook with the page added; then Ben and Cat join.
+    void allHaveThePage(const QString &name)
+    {
+        annShares();
+        EXPECT_EQ(syncs(ann, [&](NBNotebook &notebook) { addPage(notebook, name); }), kSyncSynchronized);
+        tick();
+        joins(ben);
+        tick();
+        joins(cat);
+    }
+
+    // The computer syncs without a change of its own and then holds what is expected.
+    void syncsAndHolds(const Computer &computer, const QStringList &expected)
+    {
+        SCOPED_TRACE(computer.user.toStdString());
+        EXPECT_EQ(syncs(computer, [](NBNotebook &) {}), kSyncSynchronized);
+        EXPECT_EQ(outlineOf(computer), expected);
+    }
+
     // Every copy syncs once more, then all of them and the master agree.
     void expectAllAgree(const QStringList &expected)
     {
@@ -1124,13 +1153,7 @@ TEST_P(PageAddedTest, APageAddedReachesEveryCopy)
         tick();
         joins(ben);
     }
-    tick();
-    as(ann, [&](NBNotebookManager &manager) {
-        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
-        ASSERT_TRUE(notebook);
-        addPage(*notebook, QStringLiteral("New"));
-        settle(*notebook);
-    });
+    changes(ann, [](NBNotebook &notebook) { addPage(notebook, QStringLiteral("New")); });
     if (addCase.benJoinsAfterThePage) {
         tick();
         joins(ben);
@@ -1143,10 +1166,8 @@ TEST_P(PageAddedTest, APageAddedReachesEveryCopy)
     const QStringList expected{QStringLiteral("Untitled"), QStringLiteral("  Untitled: ") + plan,
                                QStringLiteral("  New: ")};
     EXPECT_EQ(masterOutline(), expected);
-    EXPECT_EQ(syncs(ben, [](NBNotebook &) {}), kSyncSynchronized);
-    EXPECT_EQ(outlineOf(ben), expected);
-    EXPECT_EQ(syncs(cat, [](NBNotebook &) {}), kSyncSynchronized);
-    EXPECT_EQ(outlineOf(cat), expected);
+    syncsAndHolds(ben, expected);
+    syncsAndHolds(cat, expected);
     expectAllAgree(expected);
 }
 
@@ -1164,29 +1185,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ThreeCopiesTest, APageDeletedEndsDeletedEverywhere)
 {
     ASSERT_TRUE(engine.started);
-    annShares();
-    EXPECT_EQ(syncs(ann, [](NBNotebook &notebook) { addPage(notebook, QStringLiteral("Doomed")); }),
-              kSyncSynchronized);
-    tick();
-    joins(ben);
-    tick();
-    joins(cat);
-    tick();
-    as(ann, [&](NBNotebookManager &manager) {
-        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
-        ASSERT_TRUE(notebook);
-        deletePage(*notebook, QStringLiteral("Doomed"));
-        settle(*notebook);
-    });
+    allHaveThePage(QStringLiteral("Doomed"));
+    changes(ann, [](NBNotebook &notebook) { deletePage(notebook, QStringLiteral("Doomed")); });
     EXPECT_EQ(syncs(ben, [&](NBNotebook &notebook) { writePlan(notebook, QStringLiteral("Ben's plan")); }),
               kSyncSynchronized);
-    EXPECT_EQ(syncs(ann, [](NBNotebook &) {}), kSyncSynchronized);
     const QStringList expected{QStringLiteral("Untitled"), QStringLiteral("  Untitled: Ben's plan")};
+    syncsAndHolds(ann, expected);
     EXPECT_EQ(masterOutline(), expected);
-    EXPECT_EQ(syncs(ben, [](NBNotebook &) {}), kSyncSynchronized);
-    EXPECT_EQ(outlineOf(ben), expected);
-    EXPECT_EQ(syncs(cat, [](NBNotebook &) {}), kSyncSynchronized);
-    EXPECT_EQ(outlineOf(cat), expected);
+    syncsAndHolds(ben, expected);
+    syncsAndHolds(cat, expected);
     expectAllAgree(expected);
 }
 
@@ -1197,19 +1204,9 @@ TEST_F(ThreeCopiesTest, APageDeletedEndsDeletedEverywhere)
 TEST_F(ThreeCopiesTest, APageChangedOnOneCopyAndDeletedOnAnotherIsAConflict)
 {
     ASSERT_TRUE(engine.started);
-    annShares();
-    EXPECT_EQ(syncs(ann, [](NBNotebook &notebook) { addPage(notebook, QStringLiteral("Disputed")); }),
-              kSyncSynchronized);
-    tick();
-    joins(ben);
-    tick();
-    joins(cat);
-    tick();
-    as(ann, [&](NBNotebookManager &manager) {
-        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
-        ASSERT_TRUE(notebook);
-        writeText(*notebook, pageNamed(*notebook, QStringLiteral("Disputed")), QStringLiteral("Ann's words"));
-        settle(*notebook);
+    allHaveThePage(QStringLiteral("Disputed"));
+    changes(ann, [](NBNotebook &notebook) {
+        writeText(notebook, pageNamed(notebook, QStringLiteral("Disputed")), QStringLiteral("Ann's words"));
     });
     EXPECT_EQ(syncs(ben, [&](NBNotebook &notebook) { writePlan(notebook, QStringLiteral("Ben's plan")); }),
               kSyncSynchronized);
