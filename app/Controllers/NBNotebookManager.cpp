@@ -184,7 +184,7 @@ NBNotebook *NBNotebookManager::notebookForGuid(const QString &guid) const
 NBNotebookRegistry *NBNotebookManager::notebookForElementGuid(const QString &guid)
 {
     for (const std::shared_ptr<NBNotebook> &notebook : m_notebooks)
-        if (!notebook->isHidden() && (notebook->guid() == guid || notebook->repository().contains(guid)))
+        if (!notebook->isHidden() && (notebook->guid() == guid || notebook->holdsGuid(guid)))
             return notebook.get();
     return nullptr;
 }

@@ -67,7 +67,7 @@ void NBElement::copyElementInto(NBElement &copy) const
     copy.m_dirty = m_dirty;
     copy.m_conflict = m_conflict;
     copy.m_locked = m_locked;
-    copy.m_children = m_children;
+    copy.m_children = children();
 }
 
 void NBElement::setParent(const std::shared_ptr<NBElement> &parent)
@@ -147,7 +147,7 @@ void NBElement::saveElement(NBElementStore &store)
 {
     if (m_elementType == kElementNotebook || m_elementType == kElementFileRef)
         return;
-    for (const std::shared_ptr<NBElement> &child : m_children)
+    for (const std::shared_ptr<NBElement> &child : children())
         child->saveElement(store);
     store.saveElement(*this);
 }
@@ -209,7 +209,7 @@ bool NBElement::setSyncChildren(const QStringList &guids, NBNotebookRegistry &no
             children.push_back(std::move(child));
         }
     }
-    m_children = std::move(children);
+    setChildren(std::move(children));
     return true;
 }
 

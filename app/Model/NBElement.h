@@ -69,9 +69,26 @@ public:
     std::shared_ptr<NBElement> parent() const { return m_parent.lock(); }
     // Sets the parent (not owned) and parentGuid with it.
     void setParent(const std::shared_ptr<NBElement> &parent);
-    std::vector<std::shared_ptr<NBElement>> &children() { return m_children; }
-    const std::vector<std::shared_ptr<NBElement>> &children() const { return m_children; }
-    void setChildren(std::vector<std::shared_ptr<NBElement>> children) { m_children = std::move(children); }
+    // The children, read first when they are still waiting to be read (a
+    // page's zidir are read when the page is first used, not when its
+    // notebook opens): every walk of the tree goes through here.
+    std::vector<std::shared_ptr<NBElement>> &children()
+    {
+        readPendingChildren();
+        return m_children;
+    }
+    const std::vector<std::shared_ptr<NBElement>> &children() const
+    {
+        readPendingChildren();
+        return m_children;
+    }
+    void setChildren(std::vector<std::shared_ptr<NBElement>> children)
+    {
+        readPendingChildren();
+        m_children = std::move(children);
+    }
+    // Whether the children are still to be read.
+    bool childrenPending() const { return m_childrenPending; }
     uint64_t creationTime() const { return m_creationTime; }
     void setCreationTime(uint64_t time) { m_creationTime = time; }
     uint64_t modificationTime() const { return m_modificationTime; }
@@ -129,8 +146,27 @@ public:
 protected:
     // Copies the fields of the base into a copy made by copy().
     void copyElementInto(NBElement &copy) const;
+    // The children as they stand, placeholders of children still to be read
+    // included: for the reading itself, and for what needs their GUIDs only.
+    std::vector<std::shared_ptr<NBElement>> &childrenAsRead() { return m_children; }
+    const std::vector<std::shared_ptr<NBElement>> &childrenAsRead() const { return m_children; }
+    // The children are read on first use, by readChildrenNow().
+    void setChildrenPending() { m_childrenPending = true; }
+    // Replaces the placeholders of children still to be read by the children.
+    virtual void readChildrenNow() {}
 
 private:
+    // Reading the children is no change of the element's content: a const
+    // walk reads them as well.
+    void readPendingChildren() const
+    {
+        if (m_childrenPending) {
+            auto &self = const_cast<NBElement &>(*this);
+            self.m_childrenPending = false;
+            self.readChildrenNow();
+        }
+    }
+
     QString m_guid;
     QString m_parentGuid;
     std::weak_ptr<NBElement> m_parent;
@@ -141,6 +177,7 @@ private:
     bool m_dirty = false;
     bool m_locked = false;
     bool m_conflict = false;
+    bool m_childrenPending = false;
 };
 
 // Now in whole seconds since 1970; 0 for a clock set before 1970. Or the

@@ -1,6 +1,8 @@
 #include "Model/NBNotebook.h"
 
+#include "Controllers/Q3FileController.h"
 #include "Model/NBFileRef.h"
+#include "Model/NBPage.h"
 
 #include "NotificationCenter.h"
 #include "bwLog.h"
@@ -44,6 +46,17 @@ std::shared_ptr<NBElement> NBNotebook::elementForGuid(const QString &guid, int32
         element = std::const_pointer_cast<NBElement>(shared_from_this());
     else
         element = m_repository.value(guid);
+    if (dynamic_cast<NBNotePlaceholder *>(element.get())) {
+        // Reading the page registers the note in the placeholder's place.
+        if (const std::shared_ptr<NBElement> page = element->parent())
+            page->children();
+        element = m_repository.value(guid);
+        if (dynamic_cast<NBNotePlaceholder *>(element.get()))
+            element = nullptr;
+    } else if (!element && !m_readingRecords && m_fileController && m_fileController->isElementPresent(guid)) {
+        readAllZidir();
+        element = m_repository.value(guid);
+    }
     if (element && type != 0 && element->elementType() != type) {
         LogString("Wrong element type");
         return nullptr;
@@ -64,6 +77,32 @@ bool NBNotebook::registerElement(const std::shared_ptr<NBElement> &element)
     m_repository.insert(element->guid(), element);
     matchingGuidFromVault(element->guid());
     return true;
+}
+
+const QHash<QString, std::shared_ptr<NBElement>> &NBNotebook::repository() const
+{
+    readAllZidir();
+    return m_repository;
+}
+
+void NBNotebook::registerUnreadNote(const std::shared_ptr<NBElement> &placeholder)
+{
+    if (!m_repository.contains(placeholder->guid()))
+        m_repository.insert(placeholder->guid(), placeholder);
+}
+
+void NBNotebook::unregisterUnreadNote(const std::shared_ptr<NBElement> &placeholder)
+{
+    const auto found = m_repository.constFind(placeholder->guid());
+    if (found != m_repository.cend() && found.value() == placeholder)
+        m_repository.erase(found);
+}
+
+void NBNotebook::readAllZidir() const
+{
+    for (const std::shared_ptr<NBElement> &section : children())
+        for (const std::shared_ptr<NBElement> &page : section->children())
+            page->children();
 }
 
 void NBNotebook::unregisterGuid(const QString &guid)

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class NBFileRef;
@@ -102,7 +103,9 @@ public:
     // Registry.
     QString notebookGuid() const override { return guid(); }
     // The element with the GUID; "Wrong element type" and none when it is of
-    // another type than asked (0: any type).
+    // another type than asked (0: any type). A note of a page not used yet
+    // has its page read first; any other element the file holds but the
+    // registry lacks (the data of a note not read yet) has every page read.
     std::shared_ptr<NBElement> elementForGuid(const QString &guid, int32_t type) const override;
     // Enters the element under its GUID (replacing any other), its GUID into
     // the vault. Refuses a second file reference under a registered GUID.
@@ -120,7 +123,23 @@ public:
     void reserveElements(qsizetype count);
     GuidMap &templateMap() override { return m_templateMap; }
     bool addImageFileRef(const QString &guid, const QByteArray &bytes, const QString &extension) override;
-    const QHash<QString, std::shared_ptr<NBElement>> &repository() const { return m_repository; }
+    // Whether an element of the notebook has the GUID, without reading any page.
+    bool holdsGuid(const QString &guid) const { return m_repository.contains(guid); }
+    // Every element, the zidir of pages not used yet read first.
+    const QHash<QString, std::shared_ptr<NBElement>> &repository() const;
+    // The placeholder of a note whose page reads it on first use stands in
+    // the registry for it until then (never in place of another element).
+    void registerUnreadNote(const std::shared_ptr<NBElement> &placeholder);
+    void unregisterUnreadNote(const std::shared_ptr<NBElement> &placeholder);
+    // Reads the zidir of every page not used yet.
+    void readAllZidir() const;
+    // While records are read, elements missing from the registry are being
+    // made: a lookup then answers what is registered, reading nothing more.
+    // Answers the previous state.
+    bool setReadingRecords(bool reading) { return std::exchange(m_readingRecords, reading); }
+    // Whether the user was told that zidir of the notebook could not be read.
+    bool unreadableZidirTold() const { return m_unreadableZidirTold; }
+    void setUnreadableZidirTold() { m_unreadableZidirTold = true; }
     // The reference made for the notebook hears the program's purge and the
     // notebook's detach through the notebook's own two registrations, not
     // two of its own: a large notebook makes one reference per text note.
@@ -447,6 +466,8 @@ private:
     // Whether the references' link-only marks answer isFileRefUsed for this
     // commit (NBNotebook_Stored.cpp).
     bool m_fileRefUseMarked = false;
+    bool m_unreadableZidirTold = false;
+    bool m_readingRecords = false;
     QSet<QString> m_changedFileRefGuids;
     bool m_collectingUsedFileRefs = false;
     struct UndoRestore;

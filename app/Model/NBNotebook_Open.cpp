@@ -73,7 +73,10 @@ bool NBNotebook::loadContentsFromController(bool reportErrors)
     std::unique_ptr<BWXmlDecoder> decoder = record ? BWXmlDecoder::create(*record) : nullptr;
     if (decoder) {
         decoder->setKeyDecoder(NotebookKeyTable());
-        if (decoder->getNextTag() && loadFromXml(*decoder)) {
+        const bool reading = setReadingRecords(true);
+        const bool read = decoder->getNextTag() && loadFromXml(*decoder);
+        setReadingRecords(reading);
+        if (read) {
             setLockOnOpen();
             return finishNotebookOpen();
         }

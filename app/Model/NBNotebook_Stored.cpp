@@ -10,7 +10,8 @@
 std::vector<std::shared_ptr<NBElement>> NBNotebook::fileRefs()
 {
     std::vector<std::shared_ptr<NBElement>> refs;
-    for (const std::shared_ptr<NBElement> &element : m_repository)
+    // The notes of pages not used yet have not made their references.
+    for (const std::shared_ptr<NBElement> &element : repository())
         if (element->elementType() == kElementFileRef)
             refs.push_back(element);
     return refs;

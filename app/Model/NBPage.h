@@ -41,6 +41,10 @@ inline constexpr QSizeF kDefaultPageSize(468, 648);
 // A page that is not shown (not ready) takes no dirty marks, except during a
 // sync: dirtiness comes from editing a shown page.
 //
+// Opened from its notebook's file, a page reads its zidir when it is first
+// used (shown, searched, saved, synchronised...), not when the notebook
+// opens: until then it lists them by GUID (see NBElement::children()).
+//
 // Zidir of a kind this build cannot read, and records that are damaged, stay
 // on the page as opaque placeholders and are written back unchanged; the
 // user is told once per notebook that something could not be read.
@@ -202,6 +206,11 @@ private:
     // Makes the background picture's file reference when the notebook has none.
     void takeBackgroundFileRef(OpenInfo &openInfo);
     void loadNotePlaceholders(OpenInfo &openInfo);
+    // Keeps the placeholders until the zidir are first used, when the
+    // record was read from the notebook's own file; false when they are to
+    // be read now.
+    bool deferNotePlaceholders(const OpenInfo &openInfo);
+    void readChildrenNow() override;
     void saveAll(NBNotebookRegistry *notebook);
     // Takes the note off the page and out of the notebook's registry.
     void dropNote(const std::shared_ptr<NBNote> &note);
@@ -231,6 +240,9 @@ private:
     QString m_templatePageTitle;
     QImage m_previewImage;
     NBPageBreaks m_pageBreaks;
+    // The password hash the page's record was read with, kept for reading
+    // its zidir on first use.
+    QString m_deferredPassword;
 };
 
 // Whether the page, its section or its notebook is locked: what keeps the

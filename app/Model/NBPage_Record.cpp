@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 // The page record: "page" with attribute "id" (no version), then title,
 // dates, view state, background and print options, each only when it
@@ -180,8 +181,51 @@ bool NBPage::loadFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo, bool suppres
     }
     if (name().isEmpty())
         setName(QStringLiteral("Untitled"));
-    loadNotePlaceholders(openInfo);
+    if (!deferNotePlaceholders(openInfo))
+        loadNotePlaceholders(openInfo);
     return true;
+}
+
+bool NBPage::deferNotePlaceholders(const OpenInfo &openInfo)
+{
+    // Only records of the notebook's own file, read as they are stored: any
+    // other reading (undo, archives, templates, pastes) changes GUIDs, times
+    // or files as it reads, and must do so now.
+    NBNotebook *owner = NotebookOf(openInfo);
+    if (!openInfo.ownRecords || openInfo.archiveSource != kArchiveSourceNotebook || openInfo.guidMap
+        || openInfo.loadTime != 0 || openInfo.fromUndo || !owner || !owner->storage())
+        return false;
+    bool waiting = false;
+    for (const std::shared_ptr<NBElement> &child : childrenAsRead())
+        if (dynamic_cast<NBNotePlaceholder *>(child.get())) {
+            owner->registerUnreadNote(child);
+            waiting = true;
+        }
+    if (waiting) {
+        m_deferredPassword = openInfo.password;
+        setChildrenPending();
+    }
+    return waiting;
+}
+
+void NBPage::readChildrenNow()
+{
+    auto *owner = dynamic_cast<NBNotebook *>(notebook());
+    OpenInfo openInfo;
+    openInfo.notebook = owner;
+    openInfo.ownRecords = true;
+    openInfo.password = std::exchange(m_deferredPassword, QString());
+    openInfo.notebookPassword = owner && !owner->password().isEmpty();
+    // The user hears once per notebook that zidir could not be read, however
+    // many pages are read later.
+    openInfo.unreadableTold = owner && owner->unreadableZidirTold();
+    const bool reading = owner && owner->setReadingRecords(true);
+    loadNotePlaceholders(openInfo);
+    if (owner) {
+        owner->setReadingRecords(reading);
+        if (openInfo.unreadableTold)
+            owner->setUnreadableZidirTold();
+    }
 }
 
 // Reads one child of the page record; false fails the page.
@@ -392,6 +436,10 @@ void NBPage::loadNotePlaceholders(OpenInfo &openInfo)
             continue;
         }
         const QString noteGuid = child->guid();
+        // A placeholder registered while the page waited is replaced below
+        // by its note, or goes with it when no note results.
+        if (owner)
+            owner->unregisterUnreadNote(child);
         const std::optional<QString> record =
             owner && owner->storage() ? owner->storage()->copyString(noteGuid) : std::nullopt;
         const std::unique_ptr<BWXmlDecoder> decoder = record ? RecordDecoder(*record) : nullptr;

@@ -1233,3 +1233,58 @@ TEST_F(ThreeCopiesTest, APageChangedOnOneCopyAndDeletedOnAnotherIsAConflict)
     EXPECT_EQ(masterOutline(), expected);
     expectAllAgree(expected);
 }
+
+// A page nobody used since the notebook opened takes part in a merge as
+// every page does: while the other pages change, its zidir stay in both
+// copies and in the master as they were written.
+TEST_F(SharedNotebookTest, APageNeverUsedSinceOpeningSyncsWhole)
+{
+    ASSERT_TRUE(engine.started);
+    annShares();
+    tick();
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        addPage(*notebook, QStringLiteral("Far"));
+        writeText(*notebook, pageNamed(*notebook, QStringLiteral("Far")), QStringLiteral("far away"));
+        settle(*notebook);
+        tick();
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+    });
+    joins(ben);
+    QStringList farGuids;
+    StoredMaster before;
+    as(ben, [&](NBNotebookManager &manager) {
+        before = readMaster(manager, master);
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        farGuids = pageGuids(*pageNamed(*notebook, QStringLiteral("Far")));
+    });
+    ASSERT_EQ(farGuids.size(), 2);
+    const auto farUnread = [](NBNotebook &notebook) {
+        const std::shared_ptr<NBPage> far = pageNamed(notebook, QStringLiteral("Far"));
+        ASSERT_TRUE(far);
+        EXPECT_TRUE(far->childrenPending());
+    };
+
+    EXPECT_EQ(syncs(ben,
+                    [&](NBNotebook &notebook) {
+                        farUnread(notebook);
+                        writePlan(notebook, QStringLiteral("Ben's plan"));
+                    }),
+              kSyncSynchronized);
+    EXPECT_EQ(syncs(ann, farUnread), kSyncSynchronized);
+
+    const QStringList expected{QStringLiteral("Untitled"), QStringLiteral("  Untitled: Ben's plan"),
+                               QStringLiteral("  Far: far away")};
+    for (const Computer &computer : {ann, ben})
+        as(computer, [&](NBNotebookManager &manager) {
+            const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+            ASSERT_TRUE(notebook);
+            EXPECT_EQ(outline(*notebook), expected) << computer.user.toStdString();
+            const StoredMaster after = readMaster(manager, master);
+            EXPECT_EQ(after.outline, expected);
+            EXPECT_EQ(after.records.value(farGuids[1]), before.records.value(farGuids[1]));
+            EXPECT_FALSE(after.records.value(farGuids[1]).isEmpty());
+        });
+}

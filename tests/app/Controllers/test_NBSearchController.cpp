@@ -144,6 +144,32 @@ TEST_F(NBSearchControllerTest, ScopesLimitThePagesFound)
     EXPECT_EQ(found(0, QStringLiteral("nothing")), QSet<QString>{}) << "a fruitless search ends all the same";
 }
 
+// A notebook opened from its file is searched whole: pages not used since
+// it opened are read for the search and found.
+TEST_F(NBSearchControllerTest, PagesNotUsedSinceOpeningAreSearched)
+{
+    for (const std::shared_ptr<NBElement> &section : home->children()) {
+        for (const std::shared_ptr<NBElement> &page : section->children()) {
+            for (const std::shared_ptr<NBElement> &note : page->children())
+                home->storage()->saveElement(note);
+            home->storage()->saveElement(page);
+        }
+        home->storage()->saveElement(section);
+    }
+    runIdle();
+    manager.saveNotebook(home.get());
+    const QString path = home->notebookPath();
+    manager.closeNotebook(home.get(), false);
+    home = manager.openNotebook(path, kNotebookTypeUser, true);
+    ASSERT_TRUE(home);
+    int unread = 0;
+    for (const std::shared_ptr<NBElement> &section : home->children())
+        for (const std::shared_ptr<NBElement> &page : section->children())
+            unread += page->childrenPending() ? 1 : 0;
+    EXPECT_EQ(unread, 3);
+    EXPECT_EQ(found(0, QStringLiteral("beans")), (QSet<QString>{spring->guid(), soup->guid(), office->guid()}));
+}
+
 // Pages in range are found by their date alone, one record a page, their
 // zidir not visited.
 TEST_F(NBSearchControllerTest, DateRangeAloneFindsPagesByTheirDate)

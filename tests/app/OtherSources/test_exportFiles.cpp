@@ -221,3 +221,40 @@ TEST_F(ExportFilesTest, ALockedSectionIsLeftOut)
 }
 
 } // namespace ExportFilesTests
+
+namespace ExportFilesTests {
+
+// A notebook opened from its file exports pages not used since it opened
+// with their zidir.
+TEST_F(ExportFilesTest, PagesNotUsedSinceOpeningAreExportedWhole)
+{
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Reopened"), {2});
+    ASSERT_TRUE(notebook);
+    const auto section = std::static_pointer_cast<NBSection>(notebook->children().front());
+    section->setName(QStringLiteral("S"));
+    pageAt(*notebook, 0, 1)->setName(QStringLiteral("Later"));
+    textNote(*pageAt(*notebook, 0, 1), QRectF(20, 60, 300, 80), QStringLiteral("Words of the later page"));
+    for (const std::shared_ptr<NBPage> &page : section->pages()) {
+        for (const std::shared_ptr<NBElement> &note : page->children())
+            notebook->storage()->saveElement(note);
+        notebook->storage()->saveElement(page);
+    }
+    notebook->storage()->saveElement(section);
+    runIdle();
+    manager.saveNotebook(notebook.get());
+    const QString path = notebook->notebookPath();
+    manager.closeNotebook(notebook.get(), false);
+
+    notebook = manager.openNotebook(path, kNotebookTypeUser, true);
+    ASSERT_TRUE(notebook);
+    const std::shared_ptr<NBPage> later = pageAt(*notebook, 0, 1);
+    ASSERT_TRUE(later->childrenPending());
+    ExportToFiles(output.path(), ExportFormat::TextPerPage, ExportScope::Section, pageAt(*notebook, 0, 0), false);
+    EXPECT_TRUE(ReadTestFile(output.filePath(QStringLiteral("S/Later.txt")))
+                    .value_or(QByteArray())
+                    .contains("Words of the later page"))
+        << tree(output.path()).join(u',').toStdString();
+    manager.closeNotebook(notebook.get(), false);
+}
+
+} // namespace ExportFilesTests
