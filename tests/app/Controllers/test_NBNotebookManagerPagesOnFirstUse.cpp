@@ -83,12 +83,7 @@ protected:
         AddText(*far, QStringLiteral("far text"));
         const std::shared_ptr<NBPage> last = section->createPage(QString(), QStringLiteral("Last"), true);
         const std::shared_ptr<NBTextNote> lastText = AddText(*last, QStringLiteral("last text"));
-        for (const std::shared_ptr<NBPage> &page : section->pages()) {
-            for (const std::shared_ptr<NBElement> &note : page->children())
-                notebook->storage()->saveElement(note);
-            notebook->storage()->saveElement(page);
-        }
-        notebook->storage()->saveElement(section);
+        StoreEveryElement(*notebook);
         pictureGuid = kinds.image->fileRef()->guid();
         farTextGuid = kinds.text->guid();
         lastTextGuid = lastText->guid();

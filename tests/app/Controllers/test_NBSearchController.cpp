@@ -148,14 +148,7 @@ TEST_F(NBSearchControllerTest, ScopesLimitThePagesFound)
 // it opened are read for the search and found.
 TEST_F(NBSearchControllerTest, PagesNotUsedSinceOpeningAreSearched)
 {
-    for (const std::shared_ptr<NBElement> &section : home->children()) {
-        for (const std::shared_ptr<NBElement> &page : section->children()) {
-            for (const std::shared_ptr<NBElement> &note : page->children())
-                home->storage()->saveElement(note);
-            home->storage()->saveElement(page);
-        }
-        home->storage()->saveElement(section);
-    }
+    StoreEveryElement(*home);
     runIdle();
     manager.saveNotebook(home.get());
     const QString path = home->notebookPath();

@@ -1,5 +1,6 @@
 #include "ExportFixture.h"
 
+#include "ElementRecords.h"
 #include "Model/NBDrawingNote.h"
 #include "Model/NBImageNote.h"
 #include "Model/NBLinkNote.h"
@@ -234,12 +235,7 @@ TEST_F(ExportFilesTest, PagesNotUsedSinceOpeningAreExportedWhole)
     section->setName(QStringLiteral("S"));
     pageAt(*notebook, 0, 1)->setName(QStringLiteral("Later"));
     textNote(*pageAt(*notebook, 0, 1), QRectF(20, 60, 300, 80), QStringLiteral("Words of the later page"));
-    for (const std::shared_ptr<NBPage> &page : section->pages()) {
-        for (const std::shared_ptr<NBElement> &note : page->children())
-            notebook->storage()->saveElement(note);
-        notebook->storage()->saveElement(page);
-    }
-    notebook->storage()->saveElement(section);
+    StoreEveryElement(*notebook);
     runIdle();
     manager.saveNotebook(notebook.get());
     const QString path = notebook->notebookPath();

@@ -43,3 +43,17 @@ inline std::map<QString, QString> NotebookRecords(NBNotebook &notebook)
         QStringLiteral("modified %1, dirty %2").arg(notebook.modificationTime()).arg(notebook.dirty());
     return records;
 }
+
+// Hands every section, page and note of the notebook to its storage, as the
+// edits that made them would have.
+inline void StoreEveryElement(NBNotebook &notebook)
+{
+    for (const std::shared_ptr<NBElement> &section : notebook.children()) {
+        for (const std::shared_ptr<NBElement> &page : section->children()) {
+            for (const std::shared_ptr<NBElement> &note : page->children())
+                notebook.storage()->saveElement(note);
+            notebook.storage()->saveElement(page);
+        }
+        notebook.storage()->saveElement(section);
+    }
+}
