@@ -1,10 +1,12 @@
 // Writing and reading a 20 MB XML file of notebook-like records, beside Qt's
 // QXmlStreamWriter and QXmlStreamReader on the same records and the same file,
 // and writing 256 KB, the size of a long note's record; skips and extractions
-// in a deep nest without end tags, beside Qt's reader on the same text.
+// in a deep nest without end tags, beside Qt's reader on the same text. Our
+// text goes to the file in UTF-8 through utf8Bytes, as the savers write it.
 // Run: build/bench/bench_bramwick --benchmark_filter=Xml
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
+#include "bwStrings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -97,7 +99,7 @@ const QString &FilePath()
         const QString file = folder.filePath(QStringLiteral("records.xml"));
         QFile out(file);
         if (out.open(QIODevice::WriteOnly))
-            out.write(WriteWithOurs(kFileSize).toUtf8());
+            out.write(utf8Bytes(WriteWithOurs(kFileSize)));
         return file;
     }();
     return path;
@@ -114,7 +116,7 @@ void BM_XmlWriteOurs(benchmark::State &state)
     for (auto _ : state) {
         QFile file(folder.filePath(QStringLiteral("ours.xml")));
         file.open(QIODevice::WriteOnly);
-        file.write(WriteWithOurs(state.range(0)).toUtf8());
+        file.write(utf8Bytes(WriteWithOurs(state.range(0))));
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }

@@ -11,6 +11,7 @@
 #include "NotificationCenter.h"
 #include "bwEncryption.h"
 #include "bwLog.h"
+#include "bwStrings.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -80,7 +81,7 @@ void Q3FileController::saveElement(NBElement &element)
     locator.type = type >= 0 && type <= 5 ? g_elementTypes[type] : kQ3TypeError;
     locator.format = kQ3FormatXml;
     auto order = std::make_shared<Q3WorkOrder>(element.guid(), locator, 0);
-    order->setData(encoder.xml().toUtf8());
+    order->setData(utf8Bytes(encoder.xml()));
     order->setStoreElement(true);
     if (type == kElementNote)
         order->setPageGuid(element.parentGuid());

@@ -23,6 +23,7 @@
 #include "PasteboardTypes.h"
 #include "bwImageSaving.h"
 #include "bwLog.h"
+#include "bwStrings.h"
 #include "document/LumaretDoc.h"
 #include "knots/knot.h"
 #include "panes/paneRecords.h"
@@ -207,7 +208,7 @@ bool CopyZidir(const QStringList &guids, QMimeData *pasteboard, bool warn)
             // The engine declares its flavours anew: the archive comes after them.
             if (zidir.size() > 1)
                 AddDocumentFlavours(zidir, *data);
-            data->setData(QLatin1String(kZidirPasteboardType), encoder.xml().toUtf8());
+            data->setData(QLatin1String(kZidirPasteboardType), utf8Bytes(encoder.xml()));
             if (zidir.size() == 1)
                 AddNoteFlavours(static_cast<NBNote &>(*zidir.front()), *data);
             QClipboard *clipboard = GeneralClipboard();

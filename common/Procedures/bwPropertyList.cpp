@@ -5,6 +5,7 @@
 #include "bwBase64.h"
 #include "bwHtmlEscaping.h"
 #include "bwLog.h"
+#include "bwStrings.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -110,7 +111,7 @@ public:
         m_encoder.openTag(kPlist);
         writeValue(value);
         m_encoder.closeTag(kPlist);
-        return m_encoder.xml().toUtf8();
+        return utf8Bytes(m_encoder.xml());
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "BWArray.h"
 #include "bwCharacters.h"
 #include "bwLog.h"
+#include "bwMemory.h"
 
 #include <QUuid>
 
@@ -116,4 +117,54 @@ char16_t validateFirstUnicodeCharacter(const QString &self)
     if (self.size() != 1 || self.at(0).isSurrogate())
         return 0;
     return self.at(0).unicode();
+}
+
+namespace {
+
+// The bytes of the text in UTF-8; a surrogate without its partner is written
+// as "?", as toUtf8 writes it.
+qsizetype Utf8Length(QStringView text)
+{
+    qsizetype length = 0;
+    const qsizetype units = text.size();
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            length += 1;
+        } else if (unit < 0x800) {
+            length += 2;
+        } else if (!QChar::isSurrogate(unit)) {
+            length += 3;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < units && text[i + 1].isLowSurrogate()) {
+            length += 4;
+            ++i;
+        } else {
+            length += 1;
+        }
+    }
+    return length;
+}
+
+} // namespace
+
+QByteArray utf8Bytes(QStringView text)
+{
+    // Units converted at a time: the piece's block stays in the processor's
+    // cache and is reused from one piece to the next.
+    constexpr qsizetype kPiece = 16 << 10;
+    if (text.size() <= kPiece)
+        return text.toUtf8();
+    const qsizetype length = Utf8Length(text);
+    QByteArray bytes;
+    bytes.reserve(length);
+    AdviseLargePages(bytes.data(), uint64_t(length));
+    for (qsizetype at = 0; at < text.size();) {
+        // Each piece ends on a whole character, so that the pieces convert alone.
+        qsizetype count = std::min(kPiece, text.size() - at);
+        if (at + count < text.size() && text[at + count - 1].isHighSurrogate() && text[at + count].isLowSurrogate())
+            --count;
+        bytes.append(text.sliced(at, count).toUtf8());
+        at += count;
+    }
+    return bytes;
 }

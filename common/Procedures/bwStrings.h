@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +40,12 @@ void deleteCharactersFrom(QString &self, uint64_t start, uint64_t end);
 // also what the initializer initWithNumber gives.
 QString numberString(int64_t number);
 QString longNumberString(int64_t number);
+
+// The text in UTF-8, as QString::toUtf8 gives it. toUtf8 first takes a block
+// of three bytes per unit and uses a third of it for most text: for a long
+// text a fresh mapping whose pages fault in one by one, which costs most on a
+// loaded machine. This converts in pieces into a block of the exact size.
+QByteArray utf8Bytes(QStringView text);
 
 // A new UUID: 36 upper-case hexadecimal digits and hyphens (8-4-4-4-12),
 // random unless a source is set.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(StringSearch, NextNonSpace)
 {
     struct Case {
@@ -196,4 +198,37 @@ TEST(ValidateFirstUnicodeCharacter, OnlyAOneUnitCharacter)
     };
     for (const Case &c : cases)
         EXPECT_EQ(validateFirstUnicodeCharacter(c.text), c.unit);
+}
+
+// utf8Bytes converts long texts in pieces: every text gives toUtf8's bytes,
+// whatever falls on a piece's edge (a surrogate pair at each phase of a
+// three-unit pattern meets every edge split in two somewhere), and lone
+// surrogates become what toUtf8 makes of them.
+TEST(Utf8Bytes, SameBytesAsToUtf8)
+{
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two units
+    const QChar high(char16_t(0xD83D));
+    const QChar low(char16_t(0xDE00));
+    const qsizetype kLong = 100000;
+    struct Case {
+        const char *name;
+        QString text;
+    };
+    std::vector<Case> cases = {
+        {"empty", QString()},
+        {"short mixed", QStringLiteral("caf\u00e9 \u4e2d ") + pair},
+        {"long ASCII", QString(kLong, u'a')},
+        {"long two- and three-byte", QStringLiteral("\u00e9\u4e2d").repeated(kLong / 2)},
+        {"long with lone surrogates", (QString(high) + u'x' + low + pair).repeated(kLong / 5)},
+        {"long ending in a lone high surrogate", QString(kLong, u'b') + high},
+    };
+    for (int phase = 0; phase < 3; ++phase)
+        cases.push_back({"pairs at phase", QString(phase, u'c') + (pair + u'd').repeated(kLong / 3)});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << c.text.size() << " units");
+        const QByteArray expected = c.text.toUtf8();
+        const QByteArray bytes = utf8Bytes(c.text);
+        EXPECT_EQ(bytes.size(), expected.size());
+        EXPECT_TRUE(bytes == expected);
+    }
 }

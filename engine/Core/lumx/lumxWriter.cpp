@@ -9,6 +9,7 @@
 #include "bwHtmlEscaping.h"
 #include "bwKolorString.h"
 #include "bwLog.h"
+#include "bwStrings.h"
 #include "properties/fontNames.h"
 #include "knots/knot.h"
 #include "lumx/lumxFiles.h"
@@ -771,7 +772,7 @@ bool SaveToNativeFile(LumaretDoc *document, const QString &path, QString *error)
         return false;
     }
     structure.closeTag(QStringLiteral("structure"));
-    if (!package.writePart(QStringLiteral("structure.xml"), structure.xml().toUtf8(), &message))
+    if (!package.writePart(QStringLiteral("structure.xml"), utf8Bytes(structure.xml()), &message))
         return false;
 
     BWXmlEncoder format;
@@ -779,7 +780,7 @@ bool SaveToNativeFile(LumaretDoc *document, const QString &path, QString *error)
     if (!_EncodeFormatting(info, format))
         return false;
     format.closeTag(QStringLiteral("format"));
-    if (!package.writePart(QStringLiteral("format.xml"), format.xml().toUtf8(), &message) || !package.commit(&message))
+    if (!package.writePart(QStringLiteral("format.xml"), utf8Bytes(format.xml()), &message) || !package.commit(&message))
         return false;
     // The next save keeps these files rather than write the same bytes again.
     for (const auto &[image, fileName] : info.pictureFiles) {
