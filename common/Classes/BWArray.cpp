@@ -10,6 +10,12 @@ namespace {
 // Blocks below this size at least double when they grow.
 constexpr uint64_t kDoublingBlockBytes = 64 << 10;
 
+// The growth rule's next allocation for a full array of this many slots.
+uint64_t GrownAllocation(uint64_t allocated)
+{
+    return allocated + std::max<uint64_t>(10, allocated / 4);
+}
+
 } // namespace
 
 std::unique_ptr<BWArray> BWArray::create(uint64_t entrySize, uint64_t initialAllocation,
@@ -122,14 +128,30 @@ bool BWArray::growTo(uint64_t newAllocation)
 void BWArray::setAllocatedCount(uint64_t count)
 {
     m_allocatedCount = count;
-    m_inPlaceAppends = m_append == Append::Plain && m_entryLength <= kSmallSlot ? count : 0;
+    m_inPlaceAppends = 0;
+    if (m_append != Append::Plain || m_entryLength > kSmallSlot)
+        return;
+    // Appends go on in place through the rule's later allocations that the
+    // block holds, so that the allocation read after any of them is the
+    // rule's and always within the block.
+    m_inPlaceAppends = count;
+    while (GrownAllocation(m_inPlaceAppends) <= m_blockSlots)
+        m_inPlaceAppends = GrownAllocation(m_inPlaceAppends);
+}
+
+uint64_t BWArray::ruleAllocation() const
+{
+    uint64_t allocated = m_allocatedCount;
+    while (allocated < m_usedCount)
+        allocated = GrownAllocation(allocated);
+    return allocated;
 }
 
 bool BWArray::insertSlot(const void *entry, uint64_t index)
 {
     BW_ASSERT(index <= m_usedCount, "Insert beyond end of array", return false);
-    if (m_usedCount == m_allocatedCount
-        && !growTo(m_usedCount + std::max<uint64_t>(10, m_usedCount / 4)))
+    settleAllocation();
+    if (m_usedCount == m_allocatedCount && !growTo(GrownAllocation(m_usedCount)))
         return false;
     uint8_t *target = slot(index);
     if (index < m_usedCount)
@@ -142,6 +164,7 @@ bool BWArray::insertSlot(const void *entry, uint64_t index)
 
 void BWArray::removeSlots(uint64_t index, uint64_t count)
 {
+    settleAllocation();
     uint8_t *target = slot(index);
     std::memmove(target, target + count * m_entryLength,
                  (m_usedCount - index - count) * m_entryLength);
@@ -173,11 +196,12 @@ void BWArray::deleteEntryAtIndex(uint64_t index)
 
 void BWArray::deleteAllEntries()
 {
-    m_usedCount = 0;
+    setUsedCount(0);
 }
 
 void BWArray::setCount(uint64_t count)
 {
+    settleAllocation();
     BW_ASSERT(count <= m_allocatedCount, "New count too big", count = m_allocatedCount);
     m_usedCount = count;
 }
@@ -191,6 +215,7 @@ void BWArray::sortEntriesWithContext(uint64_t context, const EntryComparison &co
 bool BWArray::copyEntries(const void *source, uint64_t count)
 {
     // Copying more than the block holds would write past it.
+    settleAllocation();
     BW_ASSERT(count <= m_allocatedCount, "New count too big", return false);
     if (count)
         std::memcpy(m_entries, source, count * m_entryLength);
@@ -205,7 +230,7 @@ bool BWArray::copySlotsInto(BWArray &target) const
 
 std::unique_ptr<BWArray> BWArray::copy() const
 {
-    std::unique_ptr<BWArray> array = create(m_entryLength, m_allocatedCount);
+    std::unique_ptr<BWArray> array = create(m_entryLength, ruleAllocation());
     if (!array || !copySlotsInto(*array))
         return nullptr;
     return array;

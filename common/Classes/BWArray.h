@@ -121,8 +121,8 @@ public:
     virtual uint64_t count() const { return m_usedCount; }
     virtual uint64_t entryLength() const { return m_entryLength; }
     uint64_t usedCount() const { return m_usedCount; }
-    // The slots the array has room for before it next grows.
-    virtual uint64_t allocatedCount() const { return m_allocatedCount; }
+    // The slots the array has room for before it next grows, by the growth rule.
+    virtual uint64_t allocatedCount() const { return ruleAllocation(); }
 
     virtual void *firstEntry() const;
     virtual void *lastEntry() const;
@@ -146,7 +146,9 @@ public:
     // whose insertions do more overrides appendEntry too); the new index, or
     // kBWNotFound when the array cannot grow. Appending a small entry to a
     // block with room, the common case, is two moves here, without a call;
-    // the rest goes to appendEntry.
+    // the rest goes to appendEntry. The in-place append may pass the rule's
+    // allocation while the block has room: the allocation is settled when
+    // next read or needed.
     uint64_t addEntry(const void *entry)
     {
         const uint64_t index = m_usedCount;
@@ -198,7 +200,11 @@ protected:
     bool insertSlot(const void *entry, uint64_t index);
     // Removes count slots from index, moving the rest down.
     void removeSlots(uint64_t index, uint64_t count);
-    void setUsedCount(uint64_t count) { m_usedCount = count; }
+    void setUsedCount(uint64_t count)
+    {
+        settleAllocation();
+        m_usedCount = count;
+    }
     // Copies the used slots into another array of the same entry size.
     bool copySlotsInto(BWArray &target) const;
     // The sort over all used slots; after(a, b) is true when slot a must come
@@ -215,12 +221,23 @@ private:
 
     // Sets m_allocatedCount, and with it m_inPlaceAppends.
     void setAllocatedCount(uint64_t count);
+    // The allocation the growth rule gives the used slots: m_allocatedCount
+    // grown by the rule's steps for every slot appended in place past it,
+    // as if each of those appends had grown it.
+    uint64_t ruleAllocation() const;
+    // Brings m_allocatedCount up to the rule's allocation; done before the
+    // used count falls, which would lose what appends past it implied.
+    void settleAllocation() { m_allocatedCount = ruleAllocation(); }
 
     uint64_t m_usedCount = 0;
+    // The rule's allocation when last settled; appends in place may have
+    // used slots past it since.
     uint64_t m_allocatedCount = 0;
-    // The slots below which addEntry appends in place: m_allocatedCount when
-    // appends are plain and entries small, otherwise 0. One comparison then
-    // decides the common case, which runs once per record of every table.
+    // The slots below which addEntry appends in place, when appends are
+    // plain and entries small (otherwise 0): the largest of the rule's
+    // allocations that the block holds. One comparison then decides the
+    // common case, which runs once per record of every table, and an array
+    // whose block kept room grows without a call.
     uint64_t m_inPlaceAppends = 0;
     // The slots the block holds, allocatedCount of them usable; a grown block
     // may keep more for the next growths.

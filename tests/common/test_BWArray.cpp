@@ -308,6 +308,52 @@ bool KeyAfterInDirection(const void *a, const void *b, uint64_t descending)
 
 } // namespace
 
+// Appends fill a grown block in place past the rule's allocation; whatever
+// then lowers the count (clearing, deleting, a smaller count) or reads the
+// allocation must find the rule's, as if each append had grown it. 35 entries
+// take the rule from 10 through 20 and 30 to 40 slots; the block has more.
+TEST_P(BWArrayTest, LoweringTheCountAfterAppendsKeepsTheRulesAllocation)
+{
+    constexpr uint64_t kAppended = 35;
+    constexpr uint64_t kRuleAllocation = 40;
+    struct Case {
+        const char *name;
+        void (*lower)(const ArrayCalls &calls, BWArray &array);
+        uint64_t count;
+    };
+    const Case cases[] = {
+        {"clear", [](const ArrayCalls &calls, BWArray &array) { calls.clear(array); }, 0},
+        {"delete", [](const ArrayCalls &calls, BWArray &array) { calls.remove(array, 0); }, kAppended - 1},
+        {"smaller count", [](const ArrayCalls &calls, BWArray &array) { calls.setCount(array, 3); }, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<BWArray> array = calls().create(sizeof(Record), 0, false);
+        fillTo(*array, kAppended);
+        c.lower(calls(), *array);
+        EXPECT_EQ(calls().count(*array), c.count);
+        EXPECT_EQ(array->allocatedCount(), kRuleAllocation);
+        std::unique_ptr<BWArray> copy = calls().copy(*array);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->allocatedCount(), kRuleAllocation);
+
+        // The whole allocation may be counted again, and no more.
+        LogCapture capture;
+        calls().setCount(*array, kRuleAllocation);
+        EXPECT_EQ(calls().count(*array), kRuleAllocation);
+        EXPECT_TRUE(capture.records().isEmpty());
+        calls().setCount(*array, kRuleAllocation + 1);
+        EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("New count too big")));
+        EXPECT_EQ(calls().count(*array), kRuleAllocation);
+
+        // Full again, the next append grows by the rule from there.
+        const Record record{-1, 0};
+        EXPECT_EQ(calls().append(*array, &record), kRuleAllocation);
+        EXPECT_EQ(array->allocatedCount(), kRuleAllocation + 10);
+        EXPECT_EQ(static_cast<const Record *>(calls().entry(*array, kRuleAllocation))->key, -1);
+    }
+}
+
 TEST_P(BWArrayTest, SortIsStableInBothDirections)
 {
     // Sizes on both sides of the short runs sorted by insertion, of the blocks
