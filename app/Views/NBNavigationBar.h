@@ -3,6 +3,7 @@
 #include "BWAnimation.h"
 #include "BWDisclosureCell.h"
 #include "BWView.h"
+#include "Views/NBTabBackgrounds.h"
 #include "Views/NBTabTitles.h"
 
 #include <QColor>
@@ -268,6 +269,8 @@ protected:
     // notebook window, rounded 6 points short of it in the popup; closed for
     // filling when lineWidth is 0, open for stroking otherwise.
     void setTabPath(QPainterPath &path, const QRectF &rect, double lineWidth) const;
+    // A coloured tab's fill and outline in the rectangle, as the look gives them.
+    void drawTabBackground(QPainter &painter, const QRectF &rect, const NBTabBackgrounds::Look &look) const;
     // The two colours of a coloured tab, and whether both are dark.
     struct TabGradient
     {
@@ -319,6 +322,8 @@ protected:
     bool m_tabsInIndexOrder = false;
     // The tabs' names as drawn, kept while the list stands.
     mutable NBTabTitles m_titles;
+    // The coloured tabs' backgrounds as drawn.
+    NBTabBackgrounds m_tabBackgrounds;
     int32_t m_mode = NavModeIdle;
     bool m_invalidated = false;
     bool m_inNotebookWindow = false;

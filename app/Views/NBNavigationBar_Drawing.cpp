@@ -356,32 +356,30 @@ void Q4NavigationView::drawFunEntry(QPainter &painter, int64_t index, const QRec
     getInfo(info, element, rect);
 
     const bool isCurrent = uint64_t(index) == m_currentPageIndex || uint64_t(index) == m_currentSectionIndex;
-    QPainterPath path;
-    setTabPath(path, rect, 0);
+    NBTabBackgrounds::Look look;
+    look.size = rect.size();
+    look.outline = QtColor(GrayColor(5)).rgba();
+    look.outlineWidth = isCurrent ? 3 : 1;
+    look.openRightEnd = m_inNotebookWindow;
     bool darkFill;
     if (m_mode == NavModeDropTarget && index == m_dragToIndex && m_dragElementType == NavDragZidir) {
         const BWColor amber = ColorFromKolor(kDropOnPageKolor);
-        painter.fillPath(path, QtColor(amber));
+        look.from = look.to = QtColor(amber).rgba();
         darkFill = IsDark(amber);
     } else if (isCurrent) {
         const QColor highlight = highlightColor();
-        painter.fillPath(path, highlight);
+        look.from = look.to = highlight.rgba();
         darkFill = IsDark(*ColorFromQColor(highlight));
     } else {
         const TabGradient colours = createGradientForSection(info, element);
-        // Drawn at 180 degrees: the first colour at the right end.
-        const QRectF box = path.boundingRect();
-        QLinearGradient gradient(box.topRight(), box.topLeft());
-        gradient.setColorAt(0, colours.from);
-        gradient.setColorAt(1, colours.to);
-        painter.fillPath(path, gradient);
+        look.from = colours.from.rgba();
+        look.to = colours.to.rgba();
         darkFill = colours.isDark;
     }
     if (darkFill)
         info.textColor = ::Qt::white;
-
-    setTabPath(path, rect, isCurrent ? 3 : 1);
-    painter.strokePath(path, QPen(QtColor(GrayColor(5)), isCurrent ? 3 : 1));
+    m_tabBackgrounds.draw(painter, rect, look,
+                          [&](QPainter &target, const QRectF &at) { drawTabBackground(target, at, look); });
 
     if (!info.isPage)
         drawDisclosureForSection(painter, info, index);
@@ -399,6 +397,25 @@ Q4NavigationView::TabGradient Q4NavigationView::createGradientForSection(const N
     ColorGroup group;
     GetColorGroupForSection(info.section, group);
     return {QtColor(group.base), QtColor(group.light), IsDark(group.base) && IsDark(group.light)};
+}
+
+void Q4NavigationView::drawTabBackground(QPainter &painter, const QRectF &rect,
+                                         const NBTabBackgrounds::Look &look) const
+{
+    QPainterPath path;
+    setTabPath(path, rect, 0);
+    if (look.from == look.to) {
+        painter.fillPath(path, QColor::fromRgba(look.from));
+    } else {
+        // Drawn at 180 degrees: the first colour at the right end.
+        const QRectF box = path.boundingRect();
+        QLinearGradient gradient(box.topRight(), box.topLeft());
+        gradient.setColorAt(0, QColor::fromRgba(look.from));
+        gradient.setColorAt(1, QColor::fromRgba(look.to));
+        painter.fillPath(path, gradient);
+    }
+    setTabPath(path, rect, look.outlineWidth);
+    painter.strokePath(path, QPen(QColor::fromRgba(look.outline), look.outlineWidth));
 }
 
 void Q4NavigationView::setTabPath(QPainterPath &path, const QRectF &rect, double lineWidth) const
