@@ -30,14 +30,35 @@ struct Record16 {
 constexpr int64_t kRecords = 1000000;
 constexpr int64_t kMiddleInserts = 1000;
 
-std::vector<Record16> RandomRecords(int64_t count)
+std::vector<Record16> RandomRecords(int64_t count, uint64_t seed = 42)
 {
-    std::mt19937_64 random(42);
+    std::mt19937_64 random(seed);
     std::vector<Record16> records(count);
     for (int64_t i = 0; i < count; ++i)
         records[i] = {random(), uint64_t(i)};
     return records;
 }
+
+// The inputs of a sort benchmark, taken in turn. Sorting the same 1,000
+// records in every run lets the processor learn how each of the ten thousand
+// comparisons comes out, which no real sort meets and which flatters a sort
+// that branches on them; 64 inputs are more than it can learn. One input of
+// 1e6 records already is.
+class SortInputs
+{
+public:
+    explicit SortInputs(int64_t count)
+    {
+        const uint64_t inputs = count <= 100000 ? 64 : 1;
+        for (uint64_t seed = 0; seed < inputs; ++seed)
+            m_inputs.push_back(RandomRecords(count, 42 + seed));
+    }
+    const std::vector<Record16> &next() { return m_inputs[m_next++ % m_inputs.size()]; }
+
+private:
+    std::vector<std::vector<Record16>> m_inputs;
+    size_t m_next = 0;
+};
 
 std::unique_ptr<BWArray> ArrayOf(const std::vector<Record16> &records)
 {
@@ -125,14 +146,14 @@ bool KeyAfter(const void *a, const void *b, uint64_t)
     return static_cast<const Record16 *>(a)->key > static_cast<const Record16 *>(b)->key;
 }
 
-// Each run sorts a fresh copy of the records, copied on the clock on both
+// Each run sorts a fresh copy of its input, copied on the clock on both
 // sides: stopping the clock around the copy costs more than sorting 1,000
 // records and varies more.
 void BM_BWArraySort(benchmark::State &state)
 {
-    const std::vector<Record16> records = RandomRecords(state.range(0));
+    SortInputs inputs(state.range(0));
     for (auto _ : state) {
-        std::unique_ptr<BWArray> array = ArrayOf(records);
+        std::unique_ptr<BWArray> array = ArrayOf(inputs.next());
         SortDynamicArray(array.get(), KeyAfter, 0);
         benchmark::DoNotOptimize(array->firstEntry());
     }
@@ -141,9 +162,9 @@ void BM_BWArraySort(benchmark::State &state)
 
 void BM_VectorSort(benchmark::State &state)
 {
-    const std::vector<Record16> records = RandomRecords(state.range(0));
+    SortInputs inputs(state.range(0));
     for (auto _ : state) {
-        std::vector<Record16> vector = records;
+        std::vector<Record16> vector = inputs.next();
         std::sort(vector.begin(), vector.end(),
                   [](const Record16 &a, const Record16 &b) { return a.key < b.key; });
         benchmark::DoNotOptimize(vector.data());
@@ -155,11 +176,11 @@ void BM_VectorSort(benchmark::State &state)
 // which it can only call, as the array's sort does.
 void BM_VectorStableSortByProcedure(benchmark::State &state)
 {
-    const std::vector<Record16> records = RandomRecords(state.range(0));
+    SortInputs inputs(state.range(0));
     DynamicArrayComparison after = KeyAfter;
     benchmark::DoNotOptimize(after);
     for (auto _ : state) {
-        std::vector<Record16> vector = records;
+        std::vector<Record16> vector = inputs.next();
         std::stable_sort(vector.begin(), vector.end(),
                          [after](const Record16 &a, const Record16 &b) { return after(&b, &a, 0); });
         benchmark::DoNotOptimize(vector.data());
@@ -172,11 +193,11 @@ void BM_VectorStableSortByProcedure(benchmark::State &state)
 // the last), beside the inlined comparison of BM_VectorSort.
 void BM_VectorSortByProcedure(benchmark::State &state)
 {
-    const std::vector<Record16> records = RandomRecords(state.range(0));
+    SortInputs inputs(state.range(0));
     DynamicArrayComparison after = KeyAfter;
     benchmark::DoNotOptimize(after);
     for (auto _ : state) {
-        std::vector<Record16> vector = records;
+        std::vector<Record16> vector = inputs.next();
         std::sort(vector.begin(), vector.end(),
                   [after](const Record16 &a, const Record16 &b) { return after(&b, &a, 0); });
         benchmark::DoNotOptimize(vector.data());
