@@ -4,6 +4,7 @@
 #include "edit/insertText.h"
 #include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
+#include "knots/knot.h"
 #include "knots/knotEdit.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
@@ -80,7 +81,8 @@ bool DeleteOwnParagraphMark(RtfParseState &state)
 }
 
 // An empty last paragraph goes back to its style; otherwise its mark takes the
-// formatting of the text before it.
+// formatting of the text before it, unless that text is a link's: the link's
+// formatting belongs to the link, and the mark stays as it is.
 bool FinishLastParagraph(RtfParseState &state)
 {
     LumaretDoc *document = state.document;
@@ -92,6 +94,9 @@ bool FinishLastParagraph(RtfParseState &state)
         state.pane.selectState.limitCp = last.limitCp;
         return ReturnToStyle(document, &state.pane);
     }
+    DocRange link;
+    if (CpIsWithinKnot(document, mark - 1, kKnotLink, &link, false))
+        return true;
     PropertyRecord before;
     PropertyRecord atMark;
     FetchCharProps(document, mark - 1, nullptr, &before);

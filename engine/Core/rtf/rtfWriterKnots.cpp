@@ -44,7 +44,7 @@ void EmitBookmark(RtfWriterState &state, const KnotInfo &knot)
     _EmitControlWord(state, RtfKey("v"));
     _EmitStructure(state, "{\\*");
     _EmitControlWord(state, RtfKey("bkmkstart"));
-    EmitPartText(state, knot, 0);
+    _EmitOneWord(state, PartText(knot, 0));
     _EmitStructure(state, "}");
     const DocRange display = KnotPart(knot, 1);
     if (display.limitCp > display.firstCp)
@@ -53,7 +53,7 @@ void EmitBookmark(RtfWriterState &state, const KnotInfo &knot)
         _EmitStructure(state, " ");
     _EmitStructure(state, "{\\*");
     _EmitControlWord(state, RtfKey("bkmkend"));
-    EmitPartText(state, knot, 0);
+    _EmitOneWord(state, PartText(knot, 0));
     _EmitStructure(state, "}}");
 }
 
@@ -62,7 +62,7 @@ void EmitUrl(RtfWriterState &state, const QString &url)
 {
     QString quoted = url;
     quoted.replace(QLatin1Char('"'), QLatin1String("%22"));
-    _EmitTextRunString(state, quoted);
+    _EmitOneWord(state, quoted);
 }
 
 void EmitLink(RtfWriterState &state, const KnotInfo &knot)

@@ -170,6 +170,28 @@ void _EmitDocText(RtfWriterState &state, int32_t firstCp, int32_t limitCp)
     });
 }
 
+namespace {
+
+// The text escaped as body text, except the units that pass the test, which
+// go out as hexadecimal characters.
+template <typename AsHex>
+void EmitWithHexUnits(RtfWriterState &state, const QString &text, AsHex asHex)
+{
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const int32_t count = int32_t(text.size());
+    int32_t from = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!asHex(units[i]))
+            continue;
+        _EmitTextRun(state, units + from, i - from);
+        _EmitHexCharacter(state, units[i]);
+        from = i + 1;
+    }
+    _EmitTextRun(state, units + from, count - from);
+}
+
+} // namespace
+
 void _EmitTableName(RtfWriterState &state, const QString &name)
 {
     if (state.needSpace && !name.isEmpty())
@@ -177,16 +199,11 @@ void _EmitTableName(RtfWriterState &state, const QString &name)
     state.needSpace = false;
     // A name is no document text: its control characters are characters,
     // not kinks or tabs, and ";" would end it.
-    const auto *units = reinterpret_cast<const char16_t *>(name.utf16());
-    const int32_t count = int32_t(name.size());
-    int32_t from = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        if (units[i] != u';' && units[i] >= 0x20)
-            continue;
-        _EmitTextRun(state, units + from, i - from);
-        AppendHex(state.output, units[i]);
-        state.needSpace = false;
-        from = i + 1;
-    }
-    _EmitTextRun(state, units + from, count - from);
+    EmitWithHexUnits(state, name, [](char16_t unit) { return unit == u';' || unit < 0x20; });
+}
+
+void _EmitOneWord(RtfWriterState &state, const QString &text)
+{
+    // Readers take a space as the end of the word.
+    EmitWithHexUnits(state, text, [](char16_t unit) { return unit == u' '; });
 }

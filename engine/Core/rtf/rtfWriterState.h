@@ -80,6 +80,9 @@ void _EmitDocText(RtfWriterState &state, int32_t firstCp, int32_t limitCp);
 // Text that sits between separators of a table (a font, style or list name):
 // escaped as text, and ";" and control characters as hexadecimal characters.
 void _EmitTableName(RtfWriterState &state, const QString &name);
+// Text that must read as one word (a bookmark's name, a link's address):
+// escaped as body text, and its spaces as hexadecimal characters.
+void _EmitOneWord(RtfWriterState &state, const QString &text);
 
 // ---- Properties (rtfWriterProps.cpp) ----
 

@@ -287,6 +287,14 @@ TEST_F(RtfWriterRoundTripTest, FoundInputsComeBack)
         // its levels are stated.
         ("{\\rtf1{\\*\\listtable{\\list\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
          "\\pard\\ls1 one\\par}"),
+        // A link that ends the text without a paragraph mark: the mark keeps
+        // its own formatting, not the link's.
+        "{\\rtf1 a{\\field{\\*\\fldinst{HYPERLINK \"http://x.org\"}}{\\fldrslt link}}}",
+        // A control character in a link's address, which the address holds
+        // as a space: the space stays in the address written.
+        "{\\rtf1 a{\\field{\\*\\fldinst{HYPERLINK \"http://x\\'09y.org\"}}{\\fldrslt link}}\\par}",
+        // A bookmark whose name holds a space inside it.
+        "{\\rtf1 {\\*\\bkmkstart a\\'20b}Mark{\\*\\bkmkend a\\'20b}\\par}",
     };
     for (const char *input : inputs) {
         SCOPED_TRACE(input);
