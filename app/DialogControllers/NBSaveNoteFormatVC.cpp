@@ -80,8 +80,14 @@ QString NBSaveNoteFormatVC::showName(const QString &fileName)
     const NBSaveFormatRow &format = m_formats[size_t(m_formatIndex)];
     m_panel.setNameFilter(QStringLiteral("%1 (*.%2)").arg(format.name, format.extension));
     m_panel.selectFile(fileName);
-    if (QLineEdit *field = NameField(m_panel))
-        field->setSelection(0, int(QFileInfo(fileName).completeBaseName().size()));
+    if (QLineEdit *field = NameField(m_panel)) {
+        // The panel leaves its field alone while the field has the focus, as
+        // it has when a person has typed the name and pressed Return: the
+        // name the panel answers is the field's, so it must be this one.
+        const QFileInfo file(fileName);
+        field->setText(file.isAbsolute() ? file.fileName() : fileName);
+        field->setSelection(0, int(file.completeBaseName().size()));
+    }
     return fileName;
 }
 
@@ -120,7 +126,8 @@ NBNoteSavePanel::NBNoteSavePanel(QWidget *parent, const QString &name, NBSaveFor
 void NBNoteSavePanel::accept()
 {
     const QStringList typed = selectedFiles();
-    if (!typed.isEmpty())
+    // A folder typed is entered by the panel, not saved into.
+    if (!typed.isEmpty() && !QFileInfo(typed.constFirst()).isDir())
         m_formatVC->userEnteredFilename(typed.constFirst());
     QFileDialog::accept();
 }

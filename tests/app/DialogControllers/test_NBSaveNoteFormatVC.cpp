@@ -2,8 +2,11 @@
 #include "Views/NBTextNoteView.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,20 @@ protected:
     static QLineEdit *nameField(const NBNoteSavePanel &panel)
     {
         return panel.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    }
+    // Types into the panel's field with the focus in it, as a person does,
+    // and presses Return.
+    static void typeAndReturn(NBNoteSavePanel &panel, const QString &typed)
+    {
+        QLineEdit *field = nameField(panel);
+        ASSERT_TRUE(field);
+        panel.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus()) << "the field must have the focus, as when a person types";
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
     }
 
     QTemporaryDir folder;
@@ -77,6 +94,41 @@ TEST_F(SaveNoteFormatTest, AConfirmedNameChoosesItsFormatOrTakesTheChosenOne)
         ASSERT_EQ(panel->selectedFiles().size(), 1) << test.typed;
         EXPECT_EQ(panel->selectedFiles().constFirst(), folder.filePath(QString::fromLatin1(test.saved))) << test.typed;
     }
+}
+
+// A person types into the panel's field, which has the focus, and presses
+// Return: the panel answers the file with the format's extension, which is
+// what decides the format written.
+TEST_F(SaveNoteFormatTest, ANameTypedAndReturnedTakesTheChosenFormat)
+{
+    const struct {
+        const char *typed;
+        int32_t chosen;
+        const char *saved;
+        int32_t format;
+    } cases[] = {
+        {"x", kRichText, "x.rtf", kRichText},
+        {"x", kWebPage, "x.html", kWebPage},
+        {"x.doc", kRichText, "x.rtf", kRichText},
+        {"x.html", kRichText, "x.html", kWebPage},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.typed);
+        auto panel = open(QStringLiteral("Shopping"), test.chosen);
+        ASSERT_NO_FATAL_FAILURE(typeAndReturn(*panel, QString::fromLatin1(test.typed)));
+        EXPECT_EQ(panel->result(), QDialog::Accepted);
+        EXPECT_EQ(panel->formatVC()->formatIndex(), test.format);
+        ASSERT_EQ(panel->selectedFiles().size(), 1);
+        EXPECT_EQ(panel->selectedFiles().constFirst(), folder.filePath(QString::fromLatin1(test.saved)));
+    }
+
+    // A folder's name typed so enters the folder: no file is named after it.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("x")));
+    auto panel = open(QStringLiteral("Shopping"), kRichText);
+    ASSERT_NO_FATAL_FAILURE(typeAndReturn(*panel, QStringLiteral("x")));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->directory().absolutePath(), folder.filePath(QStringLiteral("x")));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("x.rtf"))));
 }
 
 // The rule a confirmed name passes, on its own.
