@@ -82,12 +82,11 @@ run_fuzzer() {
     rm -rf "$corpus"
 }
 export -f run_fuzzer
-# The RTF round trip still finds, after some minutes, text and formatting the
-# writer does not carry back (a link that ends the text without a paragraph
-# mark gives that mark the link's formatting; a control character in a link's
-# address comes back as a space; a bookmark whose name holds a space inside
-# it; a paragraph border within some tables of other programs): it is run by
-# hand until then, so that CI does not fail on it by chance.
+# The RTF round trip still finds, after some minutes, borders around tables
+# that the writer does not carry back (the paragraph after a table the input
+# leaves open takes its last cell's paragraph border; a table takes the
+# border of the paragraph before it for its own): it is run by hand until
+# then, so that CI does not fail on it by chance.
 printf '%s\n' fuzz/seeds/*/ | grep -v '^fuzz/seeds/rtf_roundtrip/$' \
     | xargs -P "$jobs" -I{} bash -c 'run_fuzzer "$1"' _ {}
 phase "fuzz runs"

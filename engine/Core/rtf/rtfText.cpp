@@ -15,6 +15,7 @@
 #include "styles/styleApply.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace {
@@ -136,6 +137,14 @@ RtfCode _InsertText(RtfParseState &state)
     _StructuresBeforeText(state, text);
     if (text.empty())
         return kRtfContinue;
+    // A cell breaks no page or column: a break there only ends its paragraph.
+    std::u16string cellText;
+    if (state.group.inTable && text.find_first_of(u"\v\f") != std::u16string_view::npos) {
+        cellText = text;
+        std::replace_if(cellText.begin(), cellText.end(), [](char16_t unit) { return unit == u'\v' || unit == u'\f'; },
+                        u'\n');
+        text = cellText;
+    }
     const CharProperties properties = _GetCurrentCharProps(state);
     KeepInsertionInText(state);
     if (!InsertNewText(&state.target, &state.pane, text.data(), int32_t(text.size()), properties, 0, false))

@@ -135,6 +135,9 @@ Scanned HexCharacter(RtfParseState &state, bool rawSingle, bool fallback)
 // paragraph mark stands for that mark.
 Scanned BreakCharacter(RtfParseState &state, char16_t unit)
 {
+    // A cell breaks no page or column: there the break only ends its paragraph.
+    if (state.group.inTable)
+        return SpecialCharacter(state, u'\n');
     LumaretDoc *document = state.document;
     const int32_t before = InsertionCp(state) - 1;
     if (state.origin == RtfOrigin::kLumaret && before >= 0 && before < document->documentLength

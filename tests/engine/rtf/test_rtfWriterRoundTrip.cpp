@@ -295,6 +295,10 @@ TEST_F(RtfWriterRoundTripTest, FoundInputsComeBack)
         "{\\rtf1 a{\\field{\\*\\fldinst{HYPERLINK \"http://x\\'09y.org\"}}{\\fldrslt link}}\\par}",
         // A bookmark whose name holds a space inside it.
         "{\\rtf1 {\\*\\bkmkstart a\\'20b}Mark{\\*\\bkmkend a\\'20b}\\par}",
+        // A page break in a cell, as a word and as a raw character: a cell
+        // breaks no page, so the break ends a paragraph there.
+        "{\\rtf1\\trowd\\cellx1000\\intbl a\\page b\\cell\\row}",
+        "\\rtf1\\trowd\\intbl\v",
     };
     for (const char *input : inputs) {
         SCOPED_TRACE(input);
