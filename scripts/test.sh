@@ -82,10 +82,10 @@ run_fuzzer() {
     rm -rf "$corpus"
 }
 export -f run_fuzzer
-# The RTF round trip still finds, after some minutes, borders around tables
-# that the writer does not carry back (the paragraph after a table the input
-# leaves open takes its last cell's paragraph border; a table takes the
-# border of the paragraph before it for its own): it is run by hand until
+# The RTF round trip still finds, after some minutes, table borders that do
+# not come back (the paragraph after a table the input leaves open takes its
+# last cell's paragraph border; the border kind of a table whose row is
+# followed by a paragraph marked as in the table): it is run by hand until
 # then, so that CI does not fail on it by chance.
 printf '%s\n' fuzz/seeds/*/ | grep -v '^fuzz/seeds/rtf_roundtrip/$' \
     | xargs -P "$jobs" -I{} bash -c 'run_fuzzer "$1"' _ {}
