@@ -44,6 +44,9 @@ TEST_F(WholeRoadUnderXTest, PagesMadeFromFilesKeepTheirTitlesAndTextsAfterAQuit)
     ASSERT_NO_FATAL_FAILURE(start(paths));
     QString scratchpad = waitForWindow(QStringLiteral("^Scratchpad — Bell"));
     ASSERT_FALSE(scratchpad.isEmpty()) << "no page was made for the files";
+    // A first run also shows the help notebook, over the scratchpad: the
+    // page is looked at once that has come.
+    ASSERT_FALSE(waitForWindow(QStringLiteral("^Help")).isEmpty()) << "the help notebook was not shown";
     focus(scratchpad);
     // The page's corner, left of its title, stays empty: the note goes below
     // the title.
