@@ -118,29 +118,12 @@ TEST_F(WholeRoadUnderXTest, AnRtfNoteShowsTakesTypingAndIsStoredAsLumxAfterAQuit
     // The notebook: one note on its first page, its text stored as RTF.
     const QString path = notebookPath(QStringLiteral("Older"));
     QString textGuid;
-    {
-        TextEngine engine;
-        ASSERT_TRUE(engine.started);
-        const std::shared_ptr<NBNotebook> notebook = ManagerTest::makeNotebook(path);
-        ASSERT_TRUE(notebook) << log.records().join(u'\n').toStdString();
-        const auto section = std::dynamic_pointer_cast<NBSection>(notebook->children().front());
-        ASSERT_TRUE(section && !section->pages().empty());
-        const std::shared_ptr<NBPage> page = section->pages().front();
-        page->setReady(true);
-        const auto note = std::dynamic_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
-        ASSERT_TRUE(note);
-        note->setFrame(kNoteFrame);
-        note->setLumx(NBTextNote::lumxFromString(QStringLiteral("placeholder")).value_or(QString()));
-        note->setReady(true);
-        notebook->storage()->saveElement(note);
-        notebook->storage()->saveElement(page);
-        runIdle();
-        manager.saveNotebook(notebook.get());
-        ASSERT_TRUE(note->fileRef());
-        textGuid = note->fileRef()->guid();
-        StoreTextAsRtf(*notebook, *note);
-        manager.closeNotebook(notebook.get(), false);
-    }
+    ASSERT_NO_FATAL_FAILURE(makeNotebookWithTextNote(
+        path, kNoteFrame, QStringLiteral("placeholder"), [&](NBNotebook &notebook, NBTextNote &note) {
+            ASSERT_TRUE(note.fileRef());
+            textGuid = note.fileRef()->guid();
+            StoreTextAsRtf(notebook, note);
+        }));
 
     ASSERT_NO_FATAL_FAILURE(start({path}));
     QString older = waitForWindow(QStringLiteral("^Older"));

@@ -57,26 +57,7 @@ TEST_F(WholeRoadUnderXTest, ATextNoteSavedAsRichTextUnderABareNameIsAnRtfFile)
 {
     // The notebook: one text note on its first page.
     const QString path = notebookPath(QStringLiteral("Lists"));
-    {
-        TextEngine engine;
-        ASSERT_TRUE(engine.started);
-        const std::shared_ptr<NBNotebook> notebook = ManagerTest::makeNotebook(path);
-        ASSERT_TRUE(notebook) << log.records().join(u'\n').toStdString();
-        const auto section = std::dynamic_pointer_cast<NBSection>(notebook->children().front());
-        ASSERT_TRUE(section && !section->pages().empty());
-        const std::shared_ptr<NBPage> page = section->pages().front();
-        page->setReady(true);
-        const auto note = std::dynamic_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
-        ASSERT_TRUE(note);
-        note->setFrame(kNoteFrame);
-        note->setLumx(NBTextNote::lumxFromString(kStored).value_or(QString()));
-        note->setReady(true);
-        notebook->storage()->saveElement(note);
-        notebook->storage()->saveElement(page);
-        runIdle();
-        manager.saveNotebook(notebook.get());
-        manager.closeNotebook(notebook.get(), false);
-    }
+    ASSERT_NO_FATAL_FAILURE(makeNotebookWithTextNote(path, kNoteFrame, kStored));
     const QString saved = folders.home.filePath(QStringLiteral("saved"));
     ASSERT_TRUE(QDir().mkpath(saved));
 

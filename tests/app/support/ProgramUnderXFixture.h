@@ -2,7 +2,9 @@
 
 #include "ExternalTool.h"
 #include "ManagerFixture.h"
+#include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
+#include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
 #include "TextEngine.h"
 
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -306,6 +309,34 @@ class WholeRoadUnderXTest : public ProgramUnderXTest
 {
 protected:
     WholeRoadUnderXTest() : ProgramUnderXTest("QuiloWholeRoadUnderXvfb") {}
+
+    // Makes a notebook at the path whose first page holds one text note in
+    // the frame, holding the text; after runs once the notebook is saved,
+    // before it is closed.
+    void makeNotebookWithTextNote(const QString &path, const QRectF &frame, const QString &text,
+                                  const std::function<void(NBNotebook &, NBTextNote &)> &after = {})
+    {
+        TextEngine engine;
+        ASSERT_TRUE(engine.started);
+        const std::shared_ptr<NBNotebook> notebook = ManagerTest::makeNotebook(path);
+        ASSERT_TRUE(notebook) << log.records().join(u'\n').toStdString();
+        const auto section = std::dynamic_pointer_cast<NBSection>(notebook->children().front());
+        ASSERT_TRUE(section && !section->pages().empty());
+        const std::shared_ptr<NBPage> page = section->pages().front();
+        page->setReady(true);
+        const auto note = std::dynamic_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
+        ASSERT_TRUE(note);
+        note->setFrame(frame);
+        note->setLumx(NBTextNote::lumxFromString(text).value_or(QString()));
+        note->setReady(true);
+        notebook->storage()->saveElement(note);
+        notebook->storage()->saveElement(page);
+        runIdle();
+        manager.saveNotebook(notebook.get());
+        if (after)
+            after(*notebook, *note);
+        manager.closeNotebook(notebook.get(), false);
+    }
 };
 
 // The texts of the page's text notes, each trimmed (read with a TextEngine).
